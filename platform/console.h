@@ -1,0 +1,68 @@
+// The text console the programs' screen kits sit on: a text window that cursor positions are
+// relative to and inside which output wraps and scrolls, a current attribute, key reading with
+// extended keys as 0 then the scan code, delays and the speaker. It acts on the machine's
+// video memory, BIOS cursor and keyboard, so what it does is what a user sees.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "memory.h"
+
+namespace pc {
+
+class Machine;
+
+class Console {
+ public:
+  explicit Console(Machine& m);
+
+  // Screen coordinates, 1-based. The window starts as the whole screen.
+  void window(int left, int top, int right, int bottom);
+  int windowLeft() const { return left_; }
+  int windowTop() const { return top_; }
+  int windowRight() const { return right_; }
+  int windowBottom() const { return bottom_; }
+  int screenRows() const;
+
+  // Window coordinates, 1-based.
+  void gotoXY(int x, int y);
+  int whereX() const;
+  int whereY() const;
+
+  uint8_t attribute() const { return attr_; }
+  void setAttribute(uint8_t a) { attr_ = a; }
+
+  // Writes code page 437 text: CR, LF, BS and BEL act, everything else is a glyph.
+  void write(std::string_view text);
+  void writeChar(uint8_t ch);
+  void writeLine(std::string_view text);  // text, then CR LF
+  void clearScreen();                     // the window, in the current attribute; cursor home
+  void clearToEndOfLine();
+  void insertLine();
+  void deleteLine();
+
+  uint8_t readKey();     // an extended key gives 0, then its scan code on the next call
+  bool keyPressed();
+  // Reads a line with echo until Enter (not stored); Backspace edits; at most `max` characters.
+  std::string readLine(size_t max = 127);
+
+  void delay(uint32_t ms);
+  void sound(uint32_t hz);  // programs timer channel 2 and opens the speaker gate
+  void noSound();
+
+  void setCursorShape(uint16_t shape);  // INT 10h 01h
+  uint16_t cursorShape();               // INT 10h 03h
+  FarPtr screenCells() const;           // B000:0000 in mode 7, B800:0000 otherwise
+
+ private:
+  void newLine();
+  void syncCursor();
+  Machine& m_;
+  int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
+  int x_ = 1, y_ = 1;
+  uint8_t attr_ = 0x07;
+  uint8_t pending_scan_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,17 @@
+// Code page 437 and Unicode.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc::cp437 {
+// The glyph a PC shows for the byte (01h-1Fh and 7Fh as their graphic forms; 00h and FFh blank).
+char32_t toUnicode(uint8_t ch);
+std::string toUtf8(uint8_t ch);
+std::string toUtf8(std::string_view cp437);
+// The byte whose glyph is this character, if code page 437 has one.
+std::optional<uint8_t> fromUnicode(char32_t c);
+// UTF-8 text to code page 437; characters without a glyph become '?'.
+std::string fromUtf8(std::string_view utf8);
+}  // namespace pc::cp437

@@ -1,0 +1,50 @@
+// The keyboard controller (ports 60h and 61h) and the keyboard BIOS: INT 9 fills the key
+// buffer and keeps the shift flags at 0040:0017; INT 16h reads them.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "keys.h"
+
+namespace pc {
+
+class Machine;
+struct Regs;
+
+class Keyboard {
+ public:
+  explicit Keyboard(Machine& m);
+  // A key goes down or up: its code reaches port 60h and raises IRQ 1 (INT 9).
+  void press(uint8_t scan_code, bool extended = false);
+  void release(uint8_t scan_code, bool extended = false);
+  // Modifiers pressed, the key pressed and released, modifiers released.
+  void stroke(const Stroke& s);
+
+  uint8_t readData();                  // port 60h
+  bool hasKey() const;                 // the BIOS buffer holds a key
+  void biosKeyboardInterrupt(Regs& r); // the default INT 9 handler
+  void service(Regs& r);               // INT 16h
+  void acknowledge();                  // end of interrupt: the next queued code may come
+
+ private:
+  void queue(uint8_t code);
+  bool store(uint16_t key);
+  uint16_t translate(uint8_t make, bool extended, uint8_t flags) const;
+  Machine& m_;
+  std::deque<uint8_t> pending_;  // codes the controller has not yet latched
+  uint8_t data_ = 0;
+  bool latched_ = false;
+};
+
+// INT 16h function numbers.
+namespace keyboard_fn {
+inline constexpr uint8_t kRead = 0x00;
+inline constexpr uint8_t kPeek = 0x01;
+inline constexpr uint8_t kShiftFlags = 0x02;
+inline constexpr uint8_t kStore = 0x05;
+inline constexpr uint8_t kReadExtended = 0x10;
+inline constexpr uint8_t kPeekExtended = 0x11;
+inline constexpr uint8_t kShiftFlagsExtended = 0x12;
+}  // namespace keyboard_fn
+
+}  // namespace pc

@@ -1,0 +1,44 @@
+#include "fonts/library/library.h"
+
+#include "platform/process.h"
+
+namespace oxfonts {
+
+namespace {
+
+// An error DOS reports inside a block transfer ends the run at once, as the run-time library
+// of the original tool did: a one-line report, and the DOS error number as the exit code.
+[[noreturn]] void RuntimeError(Library& lib, uint16_t error) {
+  lib.dos.writeStandardOutput("Runtime error " + std::to_string(error) +
+                              " during a block transfer.\r\n");
+  lib.process.exit(static_cast<uint8_t>(error));
+}
+
+}  // namespace
+
+Library::Library(pc::Process& p) : process(p), dos(p), kit(p.machine(), dos) {}
+
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
+  uint32_t moved = 0;
+  pc::DosResult r = lib.dos.read(file, bytes, moved);
+  if (!r.ok) RuntimeError(lib, r.error);
+  return moved == bytes.size();
+}
+
+bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes) {
+  uint32_t moved = 0;
+  pc::DosResult r = lib.dos.write(file, bytes, moved);
+  if (!r.ok) RuntimeError(lib, r.error);
+  return moved == bytes.size();
+}
+
+bool WriteCurrentFont(Library& lib, uint16_t file) {
+  lib.header.setFontName(lib.entry(lib.current_font).name);
+  auto header = std::span(reinterpret_cast<const uint8_t*>(&lib.header), kHeaderSize);
+  if (!WriteBlock(lib, file, header)) return false;
+  return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()));
+}
+
+void EndProgram(Library& lib, uint8_t code) { lib.process.exit(code); }
+
+}  // namespace oxfonts

@@ -1,0 +1,69 @@
+// The library state of one run of OXFONTS: the open library file, the font directory, the
+// current font's header and symbol data, and the changed flag. Every OXFONTS procedure works
+// on this one object; a fresh run builds a fresh one.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "fonts/console/kit.h"
+#include "fonts/library/format.h"
+#include "platform/dos_calls.h"
+
+namespace pc {
+class Process;
+}
+
+namespace oxfonts {
+
+inline constexpr int16_t kNoFont = -1;  // current font when none is loaded
+inline constexpr size_t kMaxLibraryName = 64;
+inline constexpr std::string_view kDefaultLibraryName = "OXFONTS.OXF";
+
+struct DirectoryEntry {
+  std::string name;             // at most 12 characters; the authoritative font name
+  int32_t header_position = 0;  // of the font header in the library file
+  uint16_t data_size = 0;
+};
+
+struct Library {
+  explicit Library(pc::Process& process);
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  pc::Process& process;
+  pc::DosCalls dos;
+  Kit kit;
+
+  uint16_t file = 0;  // DOS handle of the library, open for reading and writing
+  bool file_open = false;
+  std::string name;   // the library name, at most 64 characters
+  std::array<DirectoryEntry, kMaxFonts> directory{};  // font n is directory[n - 1]
+  int16_t font_count = 0;
+  int16_t current_font = kNoFont;  // 1 to 34, or kNoFont
+  FontHeader header{};             // the current font's header; its size and offsets are live
+  std::array<uint8_t, kDataBufferSize> data{};  // the current font's symbol data
+  bool changed = false;            // the file no longer matches memory
+
+  uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
+  uint8_t last_key = 0;     // the last key of the picker or the symbol menu
+  bool quit_request = false;
+
+  DirectoryEntry& entry(int n) { return directory[n - 1]; }
+  const DirectoryEntry& entry(int n) const { return directory[n - 1]; }
+};
+
+// Block transfers of `bytes.size()` bytes; true when all of them moved. An error that DOS
+// reports ends the program with a run-time error report and the error number as exit code.
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes);
+bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes);
+
+// Writes the current font (header with the directory entry's name, then its data) to `file`
+// at its present position; true when everything was written.
+bool WriteCurrentFont(Library& lib, uint16_t file);
+
+// Ends the program with code 0 (every normal and failed end of OXFONTS).
+[[noreturn]] void EndProgram(Library& lib, uint8_t code = 0);
+
+}  // namespace oxfonts

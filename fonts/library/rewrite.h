@@ -1,0 +1,15 @@
+// Writing the library anew: a complete new library goes into OXFONTS.$$$ beside it, which then
+// takes the library's place in one step.
+#pragma once
+
+#include "fonts/library/library.h"
+
+namespace oxfonts {
+
+inline constexpr std::string_view kTempFileName = "OXFONTS.$$$";
+
+// Writes the directory's fonts in directory order (the current font from memory, the others
+// copied from the old file) when the changed flag is set; clears it on success.
+void RewriteLibrary(Library& lib);
+
+}  // namespace oxfonts

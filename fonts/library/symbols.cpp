@@ -1,0 +1,272 @@
+#include "fonts/library/symbols.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "fonts/console/kit.h"
+#include "fonts/library/integrity.h"
+#include "platform/machine.h"
+
+namespace oxfonts {
+
+namespace {
+
+constexpr size_t kWidthByte = 0;
+constexpr size_t kHeightByte = 1;
+constexpr size_t kRowsStart = 2;          // rows follow the width and height bytes
+constexpr uint16_t kBytesAroundRows = 3;  // width, height and terminator
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kNullAttribute = 0x00;
+constexpr uint8_t kStoredForNullAttribute = 0x08;  // a stored attribute is never 00h
+constexpr uint8_t kBackgroundBits = 0x70;
+constexpr uint8_t kMarkAttribute = attr::kWhite;
+
+// Outline code 40h + i shows as kOutlineGlyphs[i]; encoding looks glyphs 1 to 15 up.
+constexpr uint8_t kFirstOutlineCode = 0x40;
+constexpr std::array<uint8_t, 16> kOutlineGlyphs = {0x20, 0xCD, 0xC4, 0xB3,       0xBA, 0xD5,
+                                                    0xBB, 0xD6, 0xBF, 0xC8,       0xBE, 0xC0,
+                                                    0xBD, 0xB5, 0xC7, kSolidSpace};
+
+constexpr std::string_view kNoRoomMessage = "Symbol will not fit into data buffer";
+constexpr std::string_view kTooLongMessage = "Symbol will not fit into 375 bytes";
+
+uint8_t OutlineGlyph(uint8_t code) {
+  // Codes outside the sixteen come only from damaged or foreign files; they show as blanks.
+  if (code < kFirstOutlineCode || code >= kFirstOutlineCode + kOutlineGlyphs.size()) return kBlank;
+  return kOutlineGlyphs[code - kFirstOutlineCode];
+}
+
+uint8_t OutlineCode(uint8_t ch) {
+  auto it = std::find(kOutlineGlyphs.begin() + 1, kOutlineGlyphs.end(), ch);
+  if (it == kOutlineGlyphs.end()) return kFirstOutlineCode;
+  return static_cast<uint8_t>(kFirstOutlineCode + (it - kOutlineGlyphs.begin()));
+}
+
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
+}
+
+pc::FarPtr CellAddress(const Library& lib, int column, int row) {
+  return lib.kit.ScreenCells +
+         static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + (column - 1)));
+}
+
+void PutCell(Library& lib, int column, int row, uint8_t ch, uint8_t attribute) {
+  if (!OnScreen(column, row)) return;
+  lib.kit.machine.memory().write16(CellAddress(lib, column, row),
+                                   static_cast<uint16_t>(ch | (attribute << 8)));
+}
+
+uint16_t ScreenCell(const Library& lib, int column, int row) {
+  if (!OnScreen(column, row)) return kBlank;
+  return lib.kit.machine.memory().read16(CellAddress(lib, column, row));
+}
+
+// The symbol's length from its offset through its terminator; a symbol that runs into the end
+// of the data ends there.
+uint16_t StoredLength(const Library& lib, uint16_t offset) {
+  const uint16_t size = lib.header.dataSize();
+  if (offset >= size) return 0;
+  size_t t = offset + kRowsStart;
+  while (t < size && lib.data[t] != kSymbolTerminator) ++t;
+  if (t >= size) return static_cast<uint16_t>(size - offset);
+  return static_cast<uint16_t>(t - offset + 1);
+}
+
+bool SharedWithAnother(const Library& lib, uint8_t c, int16_t offset) {
+  for (int d = kFirstSymbol; d <= kLastSymbol; ++d) {
+    if (d != c && lib.header.offset(d) == offset) return true;
+  }
+  return false;
+}
+
+// The bytes DeleteSymbol will free for c.
+uint16_t FreedBytes(const Library& lib, uint8_t c) {
+  int16_t offset = lib.header.offset(c);
+  if (offset < 0 || SharedWithAnother(lib, c, offset)) return 0;
+  return StoredLength(lib, static_cast<uint16_t>(offset));
+}
+
+void RefuseSave(Library& lib, std::string_view message) {
+  lib.kit.console.clearScreen();
+  AlarmBeep(lib.kit);
+  WaitForEnter(lib.kit, message);
+}
+
+}  // namespace
+
+void SetDataSize(Library& lib, uint16_t size) {
+  lib.header.setDataSize(size);
+  if (lib.current_font >= 1 && lib.current_font <= kMaxFonts) {
+    lib.entry(lib.current_font).data_size = size;
+  }
+}
+
+void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks) {
+  const int16_t offset = lib.header.offset(c);
+  if (offset < 0) return;
+  const uint8_t type = lib.header.type;
+  const bool color = type == kColorFont;
+  pc::Console& console = lib.kit.console;
+  if (color) console.setAttribute(attr::kWhite);
+
+  // Reads never pass the data's end, whatever the bytes say.
+  const size_t end = std::min<size_t>(lib.header.dataSize(), kMaxDataSize);
+  bool descender = false;
+  int drawn = 0;
+  for (size_t p = static_cast<uint16_t>(offset) + kRowsStart; p < end;) {
+    const uint8_t b = lib.data[p++];
+    if (b == kDescenderMark) {
+      descender = true;
+      continue;
+    }
+    if (b == kLineEnd || b == kSymbolTerminator) {
+      if (descender && marks && drawn < limit) {
+        if (color) console.setAttribute(kMarkAttribute);
+        PutCell(lib, column + drawn, row, kDescenderMark, console.attribute());
+      }
+      if (b == kSymbolTerminator) return;
+      ++row;
+      drawn = 0;
+      continue;
+    }
+    uint8_t attribute = console.attribute();
+    if (color) {
+      if (p >= end) return;
+      attribute = lib.data[p++];  // consumed whether the cell is drawn or not
+    }
+    if (drawn >= limit) continue;
+    uint8_t ch = type == kOutlineFont ? OutlineGlyph(b) : b;
+    if (marks && ch == kSolidSpace) ch = kSolidSpaceShown;
+    if (color) console.setAttribute(attribute);
+    PutCell(lib, column + drawn, row, ch, attribute);
+    ++drawn;
+  }
+}
+
+uint8_t SymbolWidth(const Library& lib, uint8_t c) {
+  const int16_t offset = lib.header.offset(c);
+  if (offset < 0 || offset >= lib.header.dataSize()) return 0;
+  return lib.data[static_cast<uint16_t>(offset) + kWidthByte];
+}
+
+GridRow ReadGridRow(Library& lib, int row, int left, int width) {
+  const bool color = lib.header.type == kColorFont;
+  GridRow out;
+  for (int column = left; column < left + width; ++column) {
+    const uint16_t cell = ScreenCell(lib, column, row);
+    uint8_t ch = cell & 0xFF;
+    uint8_t attribute = cell >> 8;
+    if (ch == kDescenderMark) {
+      out.descender = true;
+      continue;
+    }
+    if (ch == kSolidSpaceShown) ch = kSolidSpace;
+    // The terminator and the line end cannot be stored as characters: they would cut the
+    // symbol or split the row. They show as blanks, so they are kept as blanks.
+    if (ch == kSymbolTerminator || ch == kLineEnd) ch = kBlank;
+    out.bytes.push_back(ch);
+    if (color) {
+      if (attribute == kNullAttribute) attribute = kStoredForNullAttribute;
+      out.bytes.push_back(attribute);
+    }
+  }
+  const size_t step = color ? 2 : 1;
+  while (!out.bytes.empty()) {
+    const size_t last = out.bytes.size() - step;
+    if (out.bytes[last] != kBlank) break;
+    if (color && (out.bytes[last + 1] & kBackgroundBits) != 0) break;
+    out.bytes.resize(last);
+  }
+  out.cells = static_cast<int>(out.bytes.size() / step);
+  return out;
+}
+
+std::vector<uint8_t> EncodeGrid(Library& lib, int left, int top, int width, int height) {
+  lib.kit.console.gotoXY(1, 1);
+  while (height >= 1 && ReadGridRow(lib, top + height - 1, left, width).cells == 0) --height;
+  if (height <= 0) return {};
+
+  std::vector<uint8_t> out(kRowsStart, 0);
+  int widest = 0;
+  int above_baseline = 0;
+  bool below_baseline = false;
+  for (int i = 0; i < height; ++i) {
+    GridRow row = ReadGridRow(lib, top + i, left, width);
+    if (row.descender) below_baseline = true;
+    if (lib.header.type == kOutlineFont) {
+      for (uint8_t& b : row.bytes) b = OutlineCode(b);
+    }
+    widest = std::max(widest, row.cells);
+    if (below_baseline) {
+      row.bytes.push_back(kDescenderMark);
+    } else {
+      ++above_baseline;
+    }
+    out.insert(out.end(), row.bytes.begin(), row.bytes.end());
+    out.push_back(kLineEnd);
+  }
+  out[kWidthByte] = static_cast<uint8_t>(widest);
+  out[kHeightByte] = static_cast<uint8_t>(above_baseline);
+  out.back() = kSymbolTerminator;
+  return out;
+}
+
+bool SaveSymbol(Library& lib, uint8_t c, int left, int top, int width, int height) {
+  lib.changed = true;
+  const std::vector<uint8_t> encoded = EncodeGrid(lib, left, top, width, height);
+  CheckSymbolData(lib);
+
+  const size_t freed = FreedBytes(lib, c);
+  // The integrity check cuts every symbol after the length limit, so a longer one is never
+  // stored: it would lose its bottom rows at the next load.
+  if (encoded.size() > kMaxSymbolLength) {
+    RefuseSave(lib, kTooLongMessage);
+    return false;
+  }
+  if (lib.header.dataSize() - freed + encoded.size() > kMaxDataSize) {
+    RefuseSave(lib, kNoRoomMessage);
+    return false;
+  }
+  DeleteSymbol(lib, c);
+  if (encoded.size() < kBytesAroundRows) return true;  // an empty grid leaves c undefined
+
+  const uint16_t size = lib.header.dataSize();
+  std::copy(encoded.begin(), encoded.end(), lib.data.begin() + size);
+  lib.header.setOffset(c, static_cast<int16_t>(size));
+  SetDataSize(lib, static_cast<uint16_t>(size + encoded.size()));
+  return true;
+}
+
+void DeleteSymbol(Library& lib, uint8_t c) {
+  const int16_t offset = lib.header.offset(c);
+  if (offset < 0) return;
+  lib.header.setOffset(c, kNoSymbol);
+  // Undefining alone is a change too, when a copy keeps the bytes.
+  lib.changed = true;
+  if (SharedWithAnother(lib, c, offset)) return;
+  const auto start = static_cast<uint16_t>(offset);
+  RemoveDataBytes(lib, start, StoredLength(lib, start));
+}
+
+void RemoveDataBytes(Library& lib, uint16_t start, uint16_t count) {
+  const uint16_t size = lib.header.dataSize();
+  if (start >= size || count == 0) return;
+  count = std::min<uint16_t>(count, size - start);
+  std::memmove(lib.data.data() + start, lib.data.data() + start + count, size - start - count);
+  for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
+    const int32_t offset = lib.header.offset(c);
+    if (offset > start) {
+      // An offset into the removed bytes may fall below zero; it must not wrap into the data.
+      const int32_t lowered = std::max<int32_t>(offset - count, INT16_MIN);
+      lib.header.setOffset(c, static_cast<int16_t>(lowered));
+    }
+  }
+  SetDataSize(lib, size - count);
+  lib.changed = true;
+}
+
+}  // namespace oxfonts

@@ -1,0 +1,246 @@
+#include "capture/screen_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace oxcatch {
+namespace {
+
+constexpr uint16_t kColorSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint8_t kMonoMode = 0x07;
+
+struct ModeRange {
+  uint8_t first, last;
+};
+// Text modes of the colour adapters and their common extensions.
+constexpr std::array<ModeRange, 8> kColorTextModes = {{{0x00, 0x03},
+                                                       {0x22, 0x24},
+                                                       {0x26, 0x26},
+                                                       {0x2A, 0x2A},
+                                                       {0x33, 0x33},
+                                                       {0x37, 0x37},
+                                                       {0x40, 0x45},
+                                                       {0x4D, 0x5B}}};
+
+constexpr uint8_t kRuleLine = 0xC4;
+constexpr uint8_t kRuleTab = 0xFE;
+constexpr int kRuleGroups = 8;
+constexpr int kRuleGroupLines = 9;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint16_t kNoAttribute = 0xFFFF;
+constexpr uint16_t kKeepMask = 0x70DF;  // character not 00h/20h, or a background colour
+constexpr uint16_t kBlink = 0x80;
+constexpr uint16_t kIntensity = 0x08;
+constexpr uint16_t kForeground = 0x07;
+constexpr uint16_t kBackground = 0x70;
+constexpr uint16_t kColourBits = kBlink | kIntensity | kForeground;
+constexpr uint16_t kResetAttribute = 0x07;
+constexpr std::string_view kColourDigits = "04261537";
+
+constexpr std::string_view kAnsiStart = "\x1b[40m\x1b[2J";
+constexpr std::string_view kAnsiEnd = "\x1b[0m\x1b[K";
+constexpr std::string_view kCrLf = "\r\n";
+
+template <size_t N>
+void put(uint8_t (&field)[N], std::initializer_list<uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), field);
+}
+template <size_t N>
+void putText(uint8_t (&field)[N], std::string_view text) {
+  std::memcpy(field, text.data(), std::min(N, text.size()));
+}
+void putWord(uint8_t (&field)[2], uint16_t value) {
+  field[0] = static_cast<uint8_t>(value);
+  field[1] = static_cast<uint8_t>(value >> 8);
+}
+// Screen sizes go in as their low byte.
+void putLowByte(uint8_t (&field)[2], uint16_t value) {
+  putWord(field, value & 0xFF);
+}
+void putRule(uint8_t (&field)[80]) {
+  for (int g = 0; g < kRuleGroups; ++g) {
+    uint8_t* group = field + g * (kRuleGroupLines + 1);
+    std::fill(group, group + kRuleGroupLines, kRuleLine);
+    group[kRuleGroupLines] = kRuleTab;
+  }
+}
+
+constexpr uint8_t kComCode[113] = {
+    0xB4, 0x0F, 0xCD, 0x10, 0x8C, 0xCB, 0x8E, 0xDB, 0xBB, 0x00, 0xB0, 0xB4, 0x00, 0x3C, 0x07,
+    0x74, 0x1B, 0x3C, 0x04, 0x73, 0x0B, 0xBB, 0x00, 0xB8, 0x8A, 0x26, 0x03, 0x01, 0x3C, 0x02,
+    0x73, 0x0C, 0x8D, 0x16, 0x26, 0x01, 0xB4, 0x09, 0xCD, 0x21, 0xB4, 0x4C, 0xCD, 0x21, 0x88,
+    0x26, 0x03, 0x01, 0x8E, 0xC3, 0x8B, 0x3E, 0x07, 0x01, 0x8D, 0x36, 0xB0, 0x01, 0xFC, 0x57,
+    0x8B, 0x0E, 0x05, 0x01, 0x80, 0x3E, 0x03, 0x01, 0x00, 0x74, 0x1B, 0xBA, 0xDA, 0x03, 0xB3,
+    0x09, 0xAD, 0x8B, 0xE8, 0xEC, 0xD0, 0xD8, 0x72, 0xFB, 0xFA, 0xEC, 0x22, 0xC3, 0x75, 0xFB,
+    0x8B, 0xC5, 0xAB, 0xFB, 0xE2, 0xEC, 0xEB, 0x02, 0xF3, 0xA5, 0x5F, 0x81, 0xC7, 0xA0, 0x00,
+    0xFE, 0x0E, 0x04, 0x01, 0x75, 0xCC, 0xEB, 0xB7};
+
+std::string twoDigits(int n) {
+  std::string s(2, '0');
+  s[0] = static_cast<char>('0' + (n / 10) % 10);
+  s[1] = static_cast<char>('0' + n % 10);
+  return s;
+}
+
+}  // namespace
+
+std::optional<uint16_t> videoSegmentForMode(uint8_t mode) {
+  if (mode == kMonoMode) return kMonoSegment;
+  for (const ModeRange& r : kColorTextModes) {
+    if (mode >= r.first && mode <= r.last) return kColorSegment;
+  }
+  return std::nullopt;
+}
+
+NativeHeader nativeHeader(uint16_t columns, uint16_t rows) {
+  NativeHeader h{};
+  put(h.title_length, {21});
+  putText(h.title, "Ornatex Save File.\r\n\x1a");
+  put(h.version_length, {4});
+  putText(h.version, "4.50");
+  for (size_t i = 0; i < sizeof h.ones; i += 2) h.ones[i] = 1;
+  putLowByte(h.columns, columns);
+  putLowByte(h.rows, rows);
+  put(h.magic1, {0x60, 0x0E});
+  std::fill(std::begin(h.flags), std::end(h.flags), 1);
+  put(h.ruler1_length, {80});
+  putRule(h.ruler1);
+  put(h.colours, {0x1F, 0x0F});
+  put(h.marker, {0xD3});
+  putWord(h.page_columns, 80);
+  putWord(h.page_rows, 25);
+  putWord(h.pages, 1);
+  put(h.ruler2_length, {80});
+  putRule(h.ruler2);
+  putLowByte(h.columns2, columns);
+  putLowByte(h.rows2, rows);
+  putWord(h.one1, 1);
+  putWord(h.one2, 1);
+  put(h.trailer, {0x7E, 0x69, 0x62, 0x29, 0x20, 0xFC, 0x8B, 0x46, 0xFC, 0x40, 0x50, 0x20, 0x76,
+                  0x06, 0x0E, 0xE8, 0x31});
+  return h;
+}
+
+ComProgram comProgram(uint16_t columns, uint16_t rows) {
+  ComProgram c{};
+  put(c.jump, {0xEB, 0x3D});
+  put(c.nop, {0x90});
+  c.rows[0] = static_cast<uint8_t>(rows);
+  putLowByte(c.columns, columns);
+  putText(c.title, "Ornatex COM file Screen Save");
+  put(c.end_of_file, {0x1A});
+  putText(c.unsupported, "Unsupported Video Mode\r\n$");
+  std::memcpy(c.code, kComCode, sizeof c.code);
+  return c;
+}
+
+int keptCells(std::span<const uint16_t> row) {
+  for (size_t i = row.size(); i > 0; --i) {
+    if (row[i - 1] & kKeepMask) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+std::string attributeSequence(uint16_t to, uint16_t from) {
+  uint16_t s = from;
+  uint16_t b = from;
+  std::string body;
+  if ((to & kColourBits) != (s & kColourBits)) {
+    if ((!(to & kBlink) && (s & kBlink)) || (!(to & kIntensity) && (s & kIntensity))) {
+      body += "0;";
+      s = kResetAttribute;
+      b = kResetAttribute;
+    }
+    if ((to & kIntensity) && !(s & kIntensity)) {
+      body += "1;";
+      b = static_cast<uint16_t>(b + kIntensity);
+    }
+    if ((to & kBlink) && !(s & kBlink)) {
+      body += "5;";
+      b = static_cast<uint16_t>(b + kBlink);
+    }
+    if ((b & kForeground) != (to & kForeground)) {
+      body += '3';
+      body += kColourDigits[to & kForeground];
+      body += ';';
+    }
+  }
+  if ((b & kBackground) != (to & kBackground)) {
+    body += '4';
+    body += kColourDigits[(to >> 4) & kForeground];
+    body += ';';
+  }
+  std::string seq;
+  seq += static_cast<char>(kEsc);
+  seq += '[';
+  seq += body;
+  seq.back() = 'm';
+  return seq;
+}
+
+bool writeAnsi(std::span<const uint16_t> cells, int columns, int rows, const PieceSink& put) {
+  if (!put(kAnsiStart)) return false;
+  for (int r = 0; r < rows; ++r) {
+    if (!put(std::string("\x1b[") + twoDigits(r + 1) + ";1H")) return false;
+    const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
+    uint16_t remembered = kNoAttribute;
+    const int kept = keptCells(row);
+    for (int c = 0; c < kept; ++c) {
+      const uint16_t attribute = row[c] >> 8;
+      std::string piece;
+      if (attribute != remembered) {
+        piece = attributeSequence(attribute, remembered);
+        remembered = attribute;
+      }
+      piece += static_cast<char>(row[c] & 0xFF);
+      if (!put(piece)) return false;
+    }
+    if (r == rows - 1 && !put(kAnsiEnd)) return false;
+    if (!put(kCrLf)) return false;
+  }
+  return true;
+}
+
+bool writeAscii(std::span<const uint16_t> cells, int columns, int rows, const PieceSink& put) {
+  for (int r = 0; r < rows; ++r) {
+    const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
+    const int kept = keptCells(row);
+    for (int c = 0; c < kept; ++c) {
+      const char ch = static_cast<char>(row[c] & 0xFF);
+      if (!put(std::string_view(&ch, 1))) return false;
+    }
+    if (!put(kCrLf)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string_view> extensionFor(uint8_t format_code) {
+  constexpr std::array<std::string_view, 4> kExtensions = {".OX", ".ANS", ".ASC", ".COM"};
+  if (format_code >= kExtensions.size()) return std::nullopt;
+  return kExtensions[format_code];
+}
+
+std::string screenFileName(std::string_view directory, std::string_view counter,
+                           std::string_view extension) {
+  std::string name(directory);
+  if (name.empty() || name.back() != '\\') name += '\\';
+  name += counter;
+  name += extension;
+  return name;
+}
+
+void advanceCounter(std::span<char, kCounterLength> counter) {
+  for (size_t i = kCounterLength; i > kCounterLength - kCounterDigits; --i) {
+    char& digit = counter[i - 1];
+    if (digit == '9') {
+      digit = '0';
+      continue;  // carry into the digit before
+    }
+    ++digit;
+    return;
+  }
+}
+
+}  // namespace oxcatch

@@ -11,9 +11,9 @@ namespace oxfonts {
 namespace {
 
 constexpr uint16_t kShapeMask = 0x0F0F;
-constexpr uint16_t kHiddenShape = 0xFF00;    // start line FFh, end line 00h
-constexpr uint16_t kColourShape = 0x0607;    // lines 6 to 7
-constexpr uint8_t kHighlightSum = 14 + 11;   // a `~` swaps yellow and light cyan
+constexpr uint16_t kHiddenShape = 0xFF00;   // start line FFh, end line 00h
+constexpr uint16_t kColourShape = 0x0607;   // lines 6 to 7
+constexpr uint8_t kHighlightSum = 14 + 11;  // a `~` swaps yellow and light cyan
 constexpr char kHighlightMarker = '~';
 constexpr std::string_view kPressEnter = ".   Press [ENTER]";
 constexpr std::string_view kYesNoSuffix = "? (Y/N) ";
@@ -35,8 +35,9 @@ constexpr int kAlarmRepeats = 4;
 constexpr uint32_t kErrorHz = 440;
 constexpr uint32_t kErrorToneMs = 50;
 
-
-uint8_t UpperCase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch; }
+uint8_t UpperCase(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
+}
 
 }  // namespace
 
@@ -47,7 +48,8 @@ void ConsoleStartup(Kit& kit) {
   r.setAh(pc::video_fn::kGetMode);
   kit.machine.interrupt(pc::irq::kVideo, r);
   kit.VideoMode = r.al();
-  kit.ScreenCells = kit.VideoMode == kMonochromeMode ? pc::FarPtr{0xB000, 0} : pc::FarPtr{0xB800, 0};
+  kit.ScreenCells =
+      kit.VideoMode == kMonochromeMode ? pc::FarPtr{0xB000, 0} : pc::FarPtr{0xB800, 0};
   kit.StartupCursorShape = kit.console.cursorShape() & kShapeMask;
   // Through DOS, so that the console's notion of the cursor and DOS's agree before we read.
   kit.dos.writeStandardOutput(std::string_view(" \b", 2));
@@ -71,9 +73,13 @@ void SetColor(Kit& kit, uint8_t attribute) {
   kit.console.setAttribute(MonochromeAttribute(kit.VideoMode, attribute));
 }
 
-void PutText(Kit& kit, std::string_view text) { kit.console.write(text); }
+void PutText(Kit& kit, std::string_view text) {
+  kit.console.write(text);
+}
 
-void PutChar(Kit& kit, uint8_t ch) { kit.console.writeChar(ch); }
+void PutChar(Kit& kit, uint8_t ch) {
+  kit.console.writeChar(ch);
+}
 
 void PutHighlighted(Kit& kit, std::string_view text) {
   if (text.empty()) return;
@@ -145,9 +151,13 @@ uint8_t AskYesNo(Kit& kit, std::string_view question) {
   return ReadYesNo(kit);
 }
 
-std::string IntToText(int16_t value) { return std::to_string(value); }
+std::string IntToText(int16_t value) {
+  return std::to_string(value);
+}
 
-void HideCursor(Kit& kit) { kit.console.setCursorShape(kHiddenShape); }
+void HideCursor(Kit& kit) {
+  kit.console.setCursorShape(kHiddenShape);
+}
 
 void ShowCursor(Kit& kit) {
   kit.console.setCursorShape(kit.VideoMode == kMonochromeMode ? kit.StartupCursorShape

@@ -5,7 +5,9 @@
 
 namespace oxfonts {
 
-bool FontHeader::hasKey() const { return std::equal(kHeaderKey.begin(), kHeaderKey.end(), key); }
+bool FontHeader::hasKey() const {
+  return std::equal(kHeaderKey.begin(), kHeaderKey.end(), key);
+}
 
 std::string FontHeader::fontName() const {
   size_t length = std::min<size_t>(name[0], kMaxNameLength);
@@ -18,7 +20,9 @@ void FontHeader::setFontName(std::string_view text) {
   std::memcpy(name + 1, text.data(), length);
 }
 
-uint16_t FontHeader::dataSize() const { return data_size[0] | (data_size[1] << 8); }
+uint16_t FontHeader::dataSize() const {
+  return data_size[0] | (data_size[1] << 8);
+}
 
 void FontHeader::setDataSize(uint16_t size) {
   data_size[0] = size & 0xFF;

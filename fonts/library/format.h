@@ -12,8 +12,8 @@ namespace oxfonts {
 inline constexpr size_t kSignatureSize = 20;
 // A length byte (19), the text, and the end-of-file mark that stops a DOS TYPE.
 inline constexpr std::array<uint8_t, kSignatureSize> kSignature = {
-    0x13, 'O', 'r', 'n', 'a', 't', 'e', 'x', ' ', 'F', 'O',
-    'N',  'T', 'S', ' ', 'f', 'i', 'l', 'e', 0x1A};
+    0x13, 'O', 'r', 'n', 'a', 't', 'e', 'x', ' ', 'F',
+    'O',  'N', 'T', 'S', ' ', 'f', 'i', 'l', 'e', 0x1A};
 inline constexpr size_t kFirstFontPosition = kSignatureSize;
 
 inline constexpr size_t kHeaderKeySize = 4;
@@ -21,8 +21,8 @@ inline constexpr std::array<uint8_t, kHeaderKeySize> kHeaderKey = {0x55, 0xAA, 0
 
 // Limits.
 inline constexpr int kMaxFonts = 34;
-inline constexpr int kFirstSymbol = 33;  // '!'
-inline constexpr int kLastSymbol = 126;  // '~'
+inline constexpr int kFirstSymbol = 33;                              // '!'
+inline constexpr int kLastSymbol = 126;                              // '~'
 inline constexpr int kSymbolCount = kLastSymbol - kFirstSymbol + 1;  // 94
 inline constexpr size_t kMaxNameLength = 12;
 inline constexpr uint16_t kMaxDataSize = 35156;

@@ -38,13 +38,13 @@ struct Library {
 
   uint16_t file = 0;  // DOS handle of the library, open for reading and writing
   bool file_open = false;
-  std::string name;   // the library name, at most 64 characters
+  std::string name;                                   // the library name, at most 64 characters
   std::array<DirectoryEntry, kMaxFonts> directory{};  // font n is directory[n - 1]
   int16_t font_count = 0;
   int16_t current_font = kNoFont;  // 1 to 34, or kNoFont
   FontHeader header{};             // the current font's header; its size and offsets are live
   std::array<uint8_t, kDataBufferSize> data{};  // the current font's symbol data
-  bool changed = false;            // the file no longer matches memory
+  bool changed = false;                         // the file no longer matches memory
 
   uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
   uint8_t last_key = 0;     // the last key of the picker or the symbol menu

@@ -13,9 +13,9 @@ inline constexpr int kLeftListColumn = 4;
 inline constexpr int kRightListColumn = 40;
 inline constexpr int kFirstListRow = 6;
 
-uint8_t FontLetter(int position);        // position 1 to 34
-int FontPosition(uint8_t letter);        // 0 when the letter names no position
-int FontEntryColumn(int position);       // column of the list entry's letter
+uint8_t FontLetter(int position);   // position 1 to 34
+int FontPosition(uint8_t letter);   // 0 when the letter names no position
+int FontEntryColumn(int position);  // column of the list entry's letter
 int FontEntryRow(int position);
 
 void FontManager(Library& lib);

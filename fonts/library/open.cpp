@@ -1,0 +1,231 @@
+#include "fonts/library/open.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "fonts/library/rewrite.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+
+namespace oxfonts {
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kDefaultExtension = ".OXF";
+constexpr uint8_t kLowerBandStart = 0x60;  // 60h-7Fh lose 20h: a-z to A-Z, { } to [ ]
+constexpr uint8_t kLowerBandEnd = 0x7F;
+constexpr uint8_t kCaseDistance = 0x20;
+
+// The scan reads large blocks: every read goes through DOS, so fewer, bigger reads are what
+// makes it fast. Keys that straddle two blocks are found through the carried-over tail.
+constexpr size_t kScanBlock = 256 * 1024;
+// A found header's data size must cover its largest offset plus the longest symbol there and
+// the spare byte: 375 + 2 bytes.
+constexpr int kRepairSlack = 377;
+
+std::optional<uint32_t> LibrarySize(Library& lib) {
+  return lib.dos.seek(lib.file, 0, pc::dos_seek::kFromEnd);
+}
+
+void Write(Library& lib, std::string_view text) {
+  PutText(lib.kit, text);
+}
+
+// Accepts the header at `q` into the directory when it looks like a font header; `bytes` holds
+// the 213 bytes found there (fewer at the end of the file).
+void ExamineCandidate(Library& lib, uint32_t q, std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize) return;
+  std::memcpy(&lib.header, bytes.data(), kHeaderSize);
+  FontHeader& h = lib.header;
+  if (!h.hasKey() || h.type > kLastFontType || h.spacing > kMaxSpacing) return;
+  if (h.name[0] < 1 || h.name[0] > kMaxNameLength) return;
+  int largest = kNoSymbol;
+  for (int ch = kFirstSymbol; ch <= kLastSymbol; ++ch) {
+    int16_t o = h.offset(ch);
+    if (o != kNoSymbol && (o < 0 || o >= kMaxDataSize)) return;
+    largest = std::max<int>(largest, o);
+  }
+  if (largest > h.dataSize()) {
+    h.setDataSize(static_cast<uint16_t>(std::min(largest + kRepairSlack, int{kMaxDataSize})));
+  }
+  DirectoryEntry& e = lib.entry(++lib.font_count);
+  e.name = h.fontName();
+  e.header_position = static_cast<int32_t>(q);
+  e.data_size = h.dataSize();
+}
+
+// Reads up to `count` bytes at `position`; an empty result at the end of the file.
+std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  if (!lib.dos.seek(lib.file, static_cast<int32_t>(position), pc::dos_seek::kFromStart)) {
+    FatalFileError(lib, "Seek");
+  }
+  uint32_t moved = 0;
+  pc::DosResult r = lib.dos.read(lib.file, std::span(bytes), moved);
+  if (!r.ok) moved = 0;
+  bytes.resize(moved);
+  return bytes;
+}
+
+const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
+  while (end - from >= static_cast<ptrdiff_t>(kHeaderKeySize)) {
+    auto* p = static_cast<const uint8_t*>(std::memchr(from, kHeaderKey[0], end - from));
+    if (!p || end - p < static_cast<ptrdiff_t>(kHeaderKeySize)) return nullptr;
+    if (std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0) return p;
+    from = p + 1;
+  }
+  return nullptr;
+}
+
+// Finds every header key in file order, skipping keys that begin inside an examined candidate,
+// until the end of the file or a full directory.
+void SearchKeys(Library& lib, uint32_t size) {
+  uint32_t next = 0;  // the first position at which a key may begin
+  while (next < size && lib.font_count < kMaxFonts) {
+    std::vector<uint8_t> block = ReadAt(lib, next, std::min<size_t>(kScanBlock, size - next));
+    if (block.size() < kHeaderKeySize) return;
+    const uint8_t* begin = block.data();
+    const uint8_t* end = begin + block.size();
+    const uint8_t* from = begin;
+    bool reread = false;
+    while (const uint8_t* p = FindKey(from, end)) {
+      uint32_t q = next + static_cast<uint32_t>(p - begin);
+      if (end - p >= static_cast<ptrdiff_t>(kHeaderSize)) {
+        ExamineCandidate(lib, q, std::span(p, kHeaderSize));
+      } else {
+        ExamineCandidate(lib, q, ReadAt(lib, q, kHeaderSize));
+      }
+      if (lib.font_count >= kMaxFonts) return;
+      if (end - p <= static_cast<ptrdiff_t>(kHeaderSize)) {
+        next = q + kHeaderSize;
+        reread = true;
+        break;
+      }
+      from = p + kHeaderSize;
+    }
+    if (reread) continue;
+    if (block.size() < kScanBlock) return;  // the end of the file
+    // The last three bytes may hold the start of a key that the next block completes.
+    size_t resume = std::max<size_t>(from - begin, block.size() - (kHeaderKeySize - 1));
+    next += static_cast<uint32_t>(resume);
+  }
+}
+
+}  // namespace
+
+std::string NormalizeFileName(std::string_view name) {
+  std::string result(name);
+  for (char& c : result) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= kLowerBandStart && b <= kLowerBandEnd) c = static_cast<char>(b - kCaseDistance);
+  }
+  if (result.empty()) return result;
+  size_t last = result.find_last_of("\\:");
+  std::string_view component = last == std::string::npos
+                                   ? std::string_view(result)
+                                   : std::string_view(result).substr(last + 1);
+  if (component.find('.') == std::string_view::npos) result += kDefaultExtension;
+  return result;
+}
+
+void OpenLibrary(Library& lib) {
+  ConsoleStartup(lib.kit);
+  auto arguments = lib.process.arguments();
+  std::string name = arguments.empty() ? std::string() : NormalizeFileName(arguments[0]);
+  if (name.size() > kMaxLibraryName) name.resize(kMaxLibraryName);
+  lib.name = name.empty() ? std::string(kDefaultLibraryName) : name;
+
+  pc::DosResult opened = lib.dos.open(lib.name, pc::dos_open::kReadWrite);
+  if (opened.ok) {
+    lib.file = opened.value;
+    lib.file_open = true;
+    std::array<uint8_t, kSignatureSize> signature{};
+    if (!ReadBlock(lib, lib.file, signature) || signature != kSignature) ScanHeaderKeys(lib);
+  } else if (opened.error == pc::dos_error::kFileNotFound) {
+    Write(lib, "File " + lib.name + " not found.  Create it? (Y/N) ");
+    if (ReadYesNo(lib.kit) == 'N') {
+      Write(lib, "\r\nHalted.\r\n");
+      EndProgram(lib);
+    }
+    pc::DosResult created = lib.dos.create(lib.name);
+    if (!created.ok) FatalFileError(lib, "File access");
+    lib.file = created.value;
+    lib.file_open = true;
+    if (!WriteBlock(lib, lib.file, kSignature)) FatalFileError(lib, "File header write");
+  } else {
+    Write(lib, "Unable to open file " + lib.name);
+    EndProgram(lib);
+  }
+
+  lib.font_count = 0;
+  ReadDirectory(lib);
+  lib.header = FontHeader{};
+  lib.current_font = kNoFont;
+  lib.changed = false;
+  lib.last_symbol = 0;
+  lib.quit_request = false;
+}
+
+void ReadDirectory(Library& lib) {
+  std::optional<uint32_t> size = LibrarySize(lib);
+  if (!size) FatalFileError(lib, "Seek");
+  uint32_t p = kFirstFontPosition;
+  while (p < *size && lib.font_count < kMaxFonts) {
+    if (!lib.dos.seek(lib.file, static_cast<int32_t>(p), pc::dos_seek::kFromStart)) {
+      FatalFileError(lib, "Seek");
+    }
+    FontHeader h{};
+    if (!ReadBlock(lib, lib.file, std::span(reinterpret_cast<uint8_t*>(&h), kHeaderSize))) {
+      FatalFileError(lib, "Header read");
+    }
+    if (!h.hasKey()) ScanHeaderKeys(lib);
+    DirectoryEntry& e = lib.entry(++lib.font_count);
+    e.name = h.fontName();
+    e.header_position = static_cast<int32_t>(p);
+    e.data_size = h.dataSize();
+    p += kHeaderSize + h.dataSize();
+  }
+}
+
+void FatalFileError(Library& lib, std::string_view what) {
+  if (lib.file_open) lib.dos.close(lib.file);
+  lib.file_open = false;
+  AlarmBeep(lib.kit);
+  lib.kit.console.clearScreen();
+  lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
+  Write(lib, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
+                 std::string(kLineBreak));
+  EndProgram(lib);
+}
+
+void ScanHeaderKeys(Library& lib) {
+  AlarmBeep(lib.kit);
+  lib.kit.console.clearScreen();
+  Write(lib, "Font header bad while accessing " + lib.name + std::string(kLineBreak) +
+                 "Scanning font file for header keys...");
+  lib.font_count = 0;
+  std::optional<uint32_t> size = LibrarySize(lib);
+  if (!size || !lib.dos.seek(lib.file, 0, pc::dos_seek::kFromStart)) {
+    Write(lib, "\r\nUnable to access file.  Aborted.");
+    EndProgram(lib);
+  }
+  SearchKeys(lib, *size);
+  Write(lib, "\r\n\r\nIdentified " + IntToText(lib.font_count) +
+                 " valid font headers.  Attempt to repair file? (Y/N) ");
+  uint8_t answer = ReadYesNo(lib.kit);
+  Write(lib, "\r\n\r\n\r\n");
+  if (answer == 'N') {
+    Write(lib, "Program aborting due to corrupt data file.\r\n");
+    EndProgram(lib);
+  }
+  lib.current_font = kNoFont;
+  lib.changed = true;
+  RewriteLibrary(lib);
+  Write(lib, "Rerun program for repairs to take effect.\r\n");
+  EndProgram(lib);
+}
+
+}  // namespace oxfonts

@@ -1,0 +1,130 @@
+#include "fonts/library/rewrite.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "fonts/library/open.h"
+#include "platform/dos.h"
+
+namespace oxfonts {
+
+namespace {
+
+// Fonts are copied through a buffer of this size, so no font but the current one is ever held
+// in memory.
+constexpr uint32_t kCopyPiece = 4096;
+
+// OXFONTS.$$$ in the library's own folder, so that the final rename stays on one drive.
+std::string TempFileName(const std::string& library) {
+  size_t folder_end = library.find_last_of("\\:");
+  std::string folder = folder_end == std::string::npos ? "" : library.substr(0, folder_end + 1);
+  return folder + std::string(kTempFileName);
+}
+
+void TempFileFailed(Library& lib, uint16_t temp, bool temp_open, const std::string& temp_name) {
+  lib.kit.console.clearScreen();
+  AlarmBeep(lib.kit);
+  WaitForEnter(lib.kit,
+               "Error accessing temporary fonts file.\r\n\r\nChanges to current font have not "
+               "been saved");
+  if (temp_open) lib.dos.close(temp);
+  lib.dos.remove(temp_name);
+}
+
+struct TempFile {
+  uint16_t handle = 0;
+  std::string name;
+  uint32_t size = 0;  // bytes written so far
+};
+
+// Copies `count` bytes from the library's present position; `data_size` goes into the copied
+// header's data size field (it differs from the old header's for a font the header-key scan
+// repaired). A library that ends early gives a shorter copy.
+bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size) {
+  std::array<uint8_t, kCopyPiece> piece;
+  uint32_t done = 0;
+  while (count > 0) {
+    uint32_t n = std::min(count, kCopyPiece);
+    uint32_t arrived = 0;
+    pc::DosResult r = lib.dos.read(lib.file, std::span(piece.data(), n), arrived);
+    if (!r.ok) {
+      TempFileFailed(lib, temp.handle, true, temp.name);
+      return false;
+    }
+    if (arrived < n) count = n = arrived;
+    for (size_t b = 0; b < 2; ++b) {
+      uint32_t at = kDataSizeField + b;
+      if (at >= done && at < done + n) piece[at - done] = (data_size >> (8 * b)) & 0xFF;
+    }
+    if (!WriteBlock(lib, temp.handle, std::span(piece.data(), n))) {
+      TempFileFailed(lib, temp.handle, true, temp.name);
+      return false;
+    }
+    temp.size += n;
+    done += n;
+    count -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RewriteLibrary(Library& lib) {
+  if (!lib.changed) return;
+  TempFile temp;
+  temp.name = TempFileName(lib.name);
+  pc::DosResult created = lib.dos.create(temp.name);
+  if (!created.ok) {
+    TempFileFailed(lib, 0, false, temp.name);
+    return;
+  }
+  temp.handle = created.value;
+  if (!WriteBlock(lib, temp.handle, kSignature)) {
+    TempFileFailed(lib, temp.handle, true, temp.name);
+    return;
+  }
+  temp.size = kSignatureSize;
+
+  std::array<int32_t, kMaxFonts> positions{};
+  for (int n = 1; n <= lib.font_count; ++n) {
+    positions[n - 1] = static_cast<int32_t>(temp.size);
+    const DirectoryEntry& e = lib.entry(n);
+    if (n != lib.current_font) {
+      if (!lib.dos.seek(lib.file, e.header_position, pc::dos_seek::kFromStart)) {
+        FatalFileError(lib, "Seek");
+      }
+      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size)) return;
+    } else {
+      if (!WriteCurrentFont(lib, temp.handle)) {
+        TempFileFailed(lib, temp.handle, true, temp.name);
+        return;
+      }
+      temp.size += kHeaderSize + lib.header.dataSize();
+    }
+  }
+
+  // The new library must be on the disk before it takes the old one's name, and the name goes
+  // over in one step: at no moment is there no library, or a half-written one, under it.
+  if (!lib.dos.commit(temp.handle).ok) {
+    TempFileFailed(lib, temp.handle, true, temp.name);
+    return;
+  }
+  if (!lib.dos.close(temp.handle).ok) {
+    TempFileFailed(lib, 0, false, temp.name);
+    return;
+  }
+  lib.dos.close(lib.file);
+  lib.file_open = false;
+  if (!lib.dos.renameReplacing(temp.name, lib.name).ok) FatalFileError(lib, "File access");
+  pc::DosResult reopened = lib.dos.open(lib.name, pc::dos_open::kReadWrite);
+  if (!reopened.ok) FatalFileError(lib, "File access");
+  lib.file = reopened.value;
+  lib.file_open = true;
+
+  for (int n = 1; n <= lib.font_count; ++n) lib.entry(n).header_position = positions[n - 1];
+  lib.changed = false;
+}
+
+}  // namespace oxfonts

@@ -1,0 +1,296 @@
+#include "fonts/manager/font_manager.h"
+
+#include <optional>
+#include <string>
+
+#include "fonts/library/open.h"
+#include "fonts/library/rewrite.h"
+#include "fonts/manager/prompts.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+namespace oxfonts {
+
+namespace {
+
+constexpr std::string_view kTitle =
+    "OXFONTS - Ornatex Version 4.63 Font Editor\r\n"
+    "Banner fonts for Ornatex: view, change, arrange, import and export";
+constexpr std::string_view kCommandPrompt =
+    "Command: ~V~iew ~C~hange ~M~ove ~D~elete ~I~mport ~E~xport ~N~ew ~R~ename ~Q~uit? ";
+constexpr std::string_view kCommandKeys = "VCMDIENRQ";
+constexpr size_t kShownLibraryName = 50;
+constexpr int kSizeColumnOffset = 17;  // from the letter's column to the size's
+constexpr uint32_t kCommandPauseMs = 100;
+constexpr uint8_t kMoveToEndKey = 'S';  // never a font's letter
+constexpr int kMarkColumnOffset = 3;    // the marked cells start at the blank before the name
+constexpr int kMarkCells = 21;
+constexpr uint8_t kMarkColour = 0x10;
+constexpr uint8_t kMarkMono = 0x70;
+constexpr uint8_t kBackgroundBits = 0xF0;
+constexpr uint8_t kTitleAttribute = attr::kYellow;
+
+uint8_t UpperCase(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
+}
+
+// Tenths of a KiB, rounded down but at least 0.1 for any data: "(0.2k)".
+std::string SizeText(uint16_t data_size) {
+  uint32_t tenths = data_size * 10u / 1024u;
+  if (tenths == 0 && data_size != 0) tenths = 1;
+  std::string digits = std::to_string(tenths);
+  if (digits.size() == 1) return "(0." + digits + "k)";
+  return "(" + digits.substr(0, digits.size() - 1) + "." + digits.back() + "k)";
+}
+
+void DrawMainScreen(Library& lib) {
+  Kit& kit = lib.kit;
+  SetColor(kit, kTitleAttribute);
+  kit.console.clearScreen();
+  ShowTitle(lib, kTitle);
+  PutHighlighted(kit, "Fonts Available in File: ");
+  SetColor(kit, attr::kLightGreen);
+  PutText(kit, std::string_view(lib.name).substr(0, kShownLibraryName));
+  for (int n = 1; n <= lib.font_count; ++n) {
+    kit.console.gotoXY(FontEntryColumn(n), FontEntryRow(n));
+    SetColor(kit, attr::kLightGreen);
+    PutChar(kit, FontLetter(n));
+    PutText(kit, ":  ");
+    SetColor(kit, attr::kLightCyan);
+    PutText(kit, lib.entry(n).name);
+    kit.console.gotoXY(FontEntryColumn(n) + kSizeColumnOffset, FontEntryRow(n));
+    PutText(kit, SizeText(lib.entry(n).data_size));
+    SetColor(kit, kTitleAttribute);
+  }
+}
+
+// --- Stand-ins for the font picker and the spacing prompt -----------------------------------
+
+void MarkFontEntry(Library& lib, int position, uint8_t background) {
+  auto& memory = lib.kit.machine.memory();
+  int column = FontEntryColumn(position) + kMarkColumnOffset;
+  int row = FontEntryRow(position);
+  for (int i = 0; i < kMarkCells; ++i) {
+    pc::FarPtr cell = lib.kit.ScreenCells +
+                      static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1 + i) + 1);
+    memory.write8(cell, (memory.read8(cell) & ~kBackgroundBits) | background);
+  }
+}
+
+bool PickFont(Library& lib, std::string_view title) {
+  Kit& kit = lib.kit;
+  if (lib.font_count == 0) {
+    ErrorBeep(kit);
+    return false;
+  }
+  ShowTitle(lib, title);
+  ShowMessage(kit,
+              "Type Key or Use ~\x18\x19~ Arrows to Choose Font - [~ENTER~] Selects - [~ESC~] "
+              "Aborts");
+  int selected = 1, shown = 0;
+  uint8_t mark = kit.VideoMode == kMonochromeMode ? kMarkMono : kMarkColour;
+  lib.last_key = 0;
+  for (;;) {
+    if (selected != shown) {
+      if (shown) MarkFontEntry(lib, shown, 0);
+      MarkFontEntry(lib, selected, mark);
+      shown = selected;
+    }
+    if (lib.last_key == key::kEnter) break;
+    uint8_t ch = UpperCase(kit.console.readKey());
+    lib.last_key = ch;
+    if (ch == key::kExtended) {
+      uint8_t scan = kit.console.readKey();
+      if (scan == pc::scan::kUp) selected = selected == 1 ? lib.font_count : selected - 1;
+      if (scan == pc::scan::kDown) selected = selected == lib.font_count ? 1 : selected + 1;
+    } else if (int p = FontPosition(ch); p != 0 && p <= lib.font_count) {
+      selected = p;
+      lib.last_key = key::kEnter;
+    } else if (ch == key::kEsc) {
+      return false;
+    } else if (ch != key::kEnter) {
+      ErrorBeep(kit);
+    }
+  }
+  if (selected == lib.current_font) return true;
+  RewriteLibrary(lib);
+  const DirectoryEntry& e = lib.entry(selected);
+  if (!lib.dos.seek(lib.file, e.header_position, pc::dos_seek::kFromStart)) {
+    FatalFileError(lib, "Seek");
+  }
+  if (!ReadBlock(lib, lib.file, std::span(reinterpret_cast<uint8_t*>(&lib.header), kHeaderSize))) {
+    FatalFileError(lib, "Font header read");
+  }
+  if (!lib.header.hasKey()) ScanHeaderKeys(lib);
+  if (lib.header.dataSize() > kMaxDataSize) FatalFileError(lib, "Font is too large to edit");
+  if (!ReadBlock(lib, lib.file, std::span(lib.data.data(), lib.header.dataSize()))) {
+    FatalFileError(lib, "Font data read");
+  }
+  lib.changed = false;
+  lib.current_font = static_cast<int16_t>(selected);
+  if (lib.header.spacing < kMinSpacing || lib.header.spacing > kMaxSpacing) {
+    lib.header.spacing = kDefaultSpacing;
+    lib.changed = true;
+  }
+  return true;
+}
+
+uint8_t AskSpacing(Library& lib, uint8_t spacing) {
+  for (;;) {
+    ShowMessage(lib.kit, "How many blanks should Ornatex put between symbols when typed? (0-40) ");
+    std::string text;
+    if (EditLine(lib, text, true, 2) == key::kEsc || text.empty()) return spacing;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+      int blanks = std::stoi(text);
+      if (blanks <= kMaxSpacing - 1) return static_cast<uint8_t>(blanks + 1);
+    }
+  }
+}
+
+// --- Commands ---------------------------------------------------------------------------------
+
+// The position before which the font goes, 0 on Esc. Listed positions are named by their own
+// letters; the end position by the next font's letter, or S where the list has no next letter
+// for it (after R, and in a full library).
+int AskMoveTarget(Library& lib) {
+  int end = lib.font_count + 1;
+  uint8_t end_key =
+      (lib.font_count == 18 || lib.font_count == kMaxFonts) ? kMoveToEndKey : FontLetter(end);
+  ShowMessage(lib.kit, std::string("Move selected font before font? (A-") +
+                           static_cast<char>(end_key) + ",Esc) ");
+  for (;;) {
+    uint8_t ch = UpperCase(GetKey(lib.kit));
+    if (ch == key::kEsc) return 0;
+    int t = ch == end_key ? end : FontPosition(ch);
+    if (t >= 1 && t <= end) {
+      PutChar(lib.kit, ch);
+      return t;
+    }
+  }
+}
+
+void MoveFont(Library& lib) {
+  if (!PickFont(lib, "MOVE FONT")) return;
+  int c = lib.current_font;
+  int t = AskMoveTarget(lib);
+  if (t == 0 || t == c) return;
+  lib.kit.machine.delayMs(kCommandPauseMs);
+  DirectoryEntry moved = lib.entry(c);
+  int to = t < c ? t : t - 1;
+  if (t < c) {
+    for (int n = c; n > t; --n) lib.entry(n) = lib.entry(n - 1);
+  } else {
+    for (int n = c; n < t - 1; ++n) lib.entry(n) = lib.entry(n + 1);
+  }
+  lib.entry(to) = moved;
+  // The moved font is written from memory at its new place, so that a change still pending
+  // in it (a rename) reaches the file; afterwards no font is loaded.
+  lib.current_font = static_cast<int16_t>(to);
+  lib.changed = true;
+  RewriteLibrary(lib);
+  lib.current_font = kNoFont;
+}
+
+void DeleteFont(Library& lib) {
+  if (!PickFont(lib, "DELETE FONT")) return;
+  int c = lib.current_font;
+  std::string question = "Sure you want to DELETE font \"" + lib.entry(c).name + "\"";
+  if (AskYesNo(lib.kit, question) == 'Y') {
+    for (int n = c; n < lib.font_count; ++n) lib.entry(n) = lib.entry(n + 1);
+    lib.entry(lib.font_count) = DirectoryEntry{};
+    --lib.font_count;
+    lib.changed = true;
+    lib.current_font = kNoFont;
+    RewriteLibrary(lib);
+  }
+  lib.kit.machine.delayMs(kCommandPauseMs);
+}
+
+void NewFont(Library& lib) {
+  Kit& kit = lib.kit;
+  if (lib.font_count == kMaxFonts) {
+    ErrorBeep(kit);
+    ShowMessageAndWait(kit, "Maximum of 34 fonts allowed");
+    return;
+  }
+  ShowTitle(lib, "NEW FONT");
+  std::string name = AskFontName(lib);
+  if (name.empty()) return;
+  RewriteLibrary(lib);
+  std::optional<uint32_t> size = lib.dos.seek(lib.file, 0, pc::dos_seek::kFromEnd);
+  if (!size) FatalFileError(lib, "Seek");
+  lib.current_font = ++lib.font_count;
+  lib.entry(lib.font_count) = {name, static_cast<int32_t>(*size), 0};
+  lib.header = NewFontHeader(name, kBlockFont, kDefaultSpacing);
+  switch (AskKey(kit, "Select font type: (~B~lock, ~O~utline, or ~C~olor) ", "BOC")) {
+    case 'O':
+      lib.header.type = kOutlineFont;
+      break;
+    case 'C':
+      lib.header.type = kColorFont;
+      break;
+    default:
+      lib.header.type = kBlockFont;
+  }
+  lib.header.spacing = AskSpacing(lib, kDefaultSpacing);
+  lib.changed = true;
+}
+
+void RenameFont(Library& lib) {
+  if (!PickFont(lib, "RENAME FONT")) return;
+  std::string name = AskFontName(lib);
+  if (name.empty()) return;
+  lib.entry(lib.current_font).name = name;
+  lib.changed = true;
+}
+
+}  // namespace
+
+uint8_t FontLetter(int position) {
+  return static_cast<uint8_t>(kFontLetters[position - 1]);
+}
+
+int FontPosition(uint8_t letter) {
+  size_t at = kFontLetters.find(static_cast<char>(letter));
+  return letter == 0 || at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+int FontEntryColumn(int position) {
+  return position <= kLeftColumnFonts ? kLeftListColumn : kRightListColumn;
+}
+
+int FontEntryRow(int position) {
+  return kFirstListRow - 1 +
+         (position <= kLeftColumnFonts ? position : position - kLeftColumnFonts);
+}
+
+void FontManager(Library& lib) {
+  static constexpr std::string_view kWords[] = {"View",   "Change", "Move",   "Delete", "Import",
+                                                "Export", "New",    "Rename", "Quit"};
+  while (!lib.quit_request) {
+    DrawMainScreen(lib);
+    uint8_t command = AskKey(lib.kit, kCommandPrompt, kCommandKeys);
+    PutText(lib.kit, kWords[kCommandKeys.find(static_cast<char>(command))]);
+    if (command == 'Q') lib.quit_request = true;
+    lib.kit.machine.delayMs(kCommandPauseMs);
+    switch (command) {
+      case 'M':
+        MoveFont(lib);
+        break;
+      case 'D':
+        DeleteFont(lib);
+        break;
+      case 'N':
+        NewFont(lib);
+        break;
+      case 'R':
+        RenameFont(lib);
+        break;
+      default:  // View, Change, Import and Export come with the symbol menu and font files
+        break;
+    }
+  }
+}
+
+}  // namespace oxfonts

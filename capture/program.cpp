@@ -1,0 +1,212 @@
+#include "capture/program.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "capture/command_line.h"
+#include "capture/messages.h"
+#include "capture/resident.h"
+#include "capture/settings.h"
+#include "platform/bios_data.h"
+#include "platform/dos_calls.h"
+#include "platform/interrupts.h"
+#include "platform/process.h"
+
+namespace oxcatch {
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 1;
+constexpr uint8_t kDefaultDrive = 0;
+constexpr size_t kMaxCurrentDirectory = 65;
+constexpr uint16_t kParagraph = 16;
+
+// One start of the program: everything it needs lives here, for this run only.
+class Start {
+ public:
+  explicit Start(pc::Process& p)
+      : p_(p),
+        m_(p.machine()),
+        dos_(m_, scratch(p), layout::kScratchBytes),
+        own_(m_.memory(), {p.image().seg, layout::kSignature}) {}
+
+  int run();
+
+ private:
+  static pc::FarPtr scratch(pc::Process& p) { return {p.image().seg, layout::kScratch}; }
+  void say(std::string_view bytes) { dos_.writeStandardOutput(bytes); }
+  std::string commandTail() const;
+  std::optional<pc::FarPtr> findResident();
+  std::string currentDirectory();
+  void applyTime(SettingsRecord& record, uint8_t capture_mode, uint32_t ticks);
+  int unload(const std::optional<pc::FarPtr>& resident);
+  [[noreturn]] void installAndStay(bool min_mode);
+
+  pc::Process& p_;
+  pc::Machine& m_;
+  pc::DosCalls dos_;
+  SettingsRecord own_;
+};
+
+int Start::run() {
+  own_.initialise();
+  say(text::banner());
+  const CommandLine command = readCommandLine(commandTail());
+  if (command.ending == Ending::kHelp) {
+    say(text::helpText());
+    return kExitRefused;
+  }
+  const std::optional<pc::FarPtr> resident = findResident();
+  SettingsRecord record = resident ? SettingsRecord(m_.memory(), *resident) : own_;
+  if (!resident) record.setSaveDirectory(currentDirectory());
+  if (command.heldNoOption() && resident) {
+    say(text::kAlreadyInstalled);
+    return kExitRefused;
+  }
+
+  bool min_mode = false;
+  for (const Action& a : command.actions) {
+    switch (a.kind) {
+      case Action::Kind::kUnload:
+        return unload(resident);
+      case Action::Kind::kReset:
+        record.clearReserved();
+        record.resetCounter();
+        break;
+      case Action::Kind::kKey:
+        record.setMode(mode::kHotKey);
+        record.setKeyMask(a.key_mask);
+        break;
+      case Action::Kind::kSingle:
+        applyTime(record, mode::kSingle, a.ticks);
+        break;
+      case Action::Kind::kInterval:
+        applyTime(record, mode::kInterval, a.ticks);
+        break;
+      case Action::Kind::kDir:
+        record.setSaveDirectory(a.directory);
+        break;
+      case Action::Kind::kFormat:
+        record.setFormatCode(a.format);
+        break;
+      case Action::Kind::kMinMode:
+        if (resident) {
+          say(text::kMinModeNotInstalling);
+          return kExitDone;
+        }
+        min_mode = true;
+        break;
+    }
+  }
+  if (command.ending == Ending::kUnknownWord) {
+    say(text::unknownWord(command.word));
+    return kExitRefused;
+  }
+  if (command.ending == Ending::kBadTime) {
+    say(text::kBadTime);
+    return kExitRefused;
+  }
+
+  say(text::statusReport(record.mode(), record.keyMask(), record.formatCode()));
+  if (resident) {
+    say(text::kUpdated);
+    return kExitDone;
+  }
+  installAndStay(min_mode);
+}
+
+std::string Start::commandTail() const {
+  const pc::Memory& mem = m_.memory();
+  const pc::FarPtr tail{p_.psp(), pc::psp::kCommandTail};
+  const auto bytes = mem.bytes(tail + 1, mem.read8(tail));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<pc::FarPtr> Start::findResident() {
+  pc::Regs r;
+  r.ax = request::kIdentify;
+  r.es = 0;
+  r.di = 0;
+  m_.interrupt(pc::irq::kTimeOfDay, r);
+  const pc::FarPtr answer = r.esDi();
+  if (answer.isNull()) return std::nullopt;
+  const auto signature = residentSignature();
+  const auto found = m_.memory().bytes(answer, kSignatureBytes);
+  if (!std::equal(signature.begin(), signature.end(), found.begin(), found.end())) {
+    return std::nullopt;
+  }
+  return answer;
+}
+
+std::string Start::currentDirectory() {
+  std::string directory;
+  directory += static_cast<char>('A' + dos_.currentDrive());
+  directory += ":\\";
+  std::string path;
+  dos_.currentDirectory(kDefaultDrive, path);
+  path = path.substr(0, std::min(path.find('\0'), kMaxCurrentDirectory));
+  return directory + path;
+}
+
+// The timer handler must never see a timed mode with an old due time, nor half a due time.
+void Start::applyTime(SettingsRecord& record, uint8_t capture_mode, uint32_t ticks) {
+  const bool enabled = m_.interruptsEnabled();
+  m_.disableInterrupts();
+  record.setInterval(static_cast<int32_t>(ticks));
+  if (enabled) m_.enableInterrupts();
+  m_.disableInterrupts();
+  const uint64_t due = uint64_t{m_.memory().read32(pc::bda::at(pc::bda::kTickCount))} + ticks;
+  record.setDueTime(
+      static_cast<int32_t>(std::min<uint64_t>(due, std::numeric_limits<int32_t>::max())));
+  if (enabled) m_.enableInterrupts();
+  record.setMode(capture_mode);
+}
+
+int Start::unload(const std::optional<pc::FarPtr>& resident) {
+  if (!resident) {
+    say(text::kNotInstalled);
+    return kExitRefused;
+  }
+  // DOS resumes here once the resident copy has ended; only the stack and the machine are
+  // taken along, as the start's own frame may be gone by then.
+  pc::Machine& m = m_;
+  const pc::FarPtr saved_stack = m_.stackPointer();
+  const pc::FarPtr scratch_area = scratch(p_);
+  const pc::FarPtr continuation = p_.placeHandler([&m, saved_stack, scratch_area](pc::Regs&) {
+    m.setStackPointer(saved_stack);
+    pc::DosCalls dos(m, scratch_area, layout::kScratchBytes);
+    dos.writeStandardOutput(text::kUnloaded);
+    dos.terminate(kExitDone);
+  });
+  pc::Regs r;
+  r.ax = request::kUnload;
+  r.bx = continuation.seg;
+  r.dx = continuation.off;
+  m_.interrupt(pc::irq::kTimeOfDay, r);
+  say(text::kCannotUnload);
+  return kExitDone;
+}
+
+void Start::installAndStay(bool min_mode) {
+  install(p_, min_mode);
+  if (min_mode) say(text::kMinModeSelected);
+  say(text::kInstalled);
+  // The whole memory block: PSP, code, data and stack, up to the block's end.
+  const uint16_t top = m_.memory().read16({p_.psp(), pc::psp::kTopOfMemory});
+  const uint16_t paragraphs =
+      top > p_.psp() ? static_cast<uint16_t>(top - p_.psp())
+                     : static_cast<uint16_t>((pc::psp::kSize + layout::kImageBytes) / kParagraph);
+  dos_.keepResident(kExitDone, paragraphs);
+}
+
+}  // namespace
+}  // namespace oxcatch
+
+pc::Program oxcatchProgram() {
+  pc::Program program;
+  program.name = oxcatch::kProgramName;
+  program.image_bytes = oxcatch::layout::kImageBytes;
+  program.main = [](pc::Process& p) { return oxcatch::Start(p).run(); };
+  return program;
+}

@@ -1,0 +1,122 @@
+#include "capture/screen_writer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/command_line.h"
+#include "capture/screen_files.h"
+#include "capture/settings.h"
+#include "capture/tones.h"
+#include "platform/bios_data.h"
+#include "platform/dos_calls.h"
+#include "platform/machine.h"
+
+namespace oxcatch {
+namespace {
+
+constexpr uint16_t kMaxScreenBytes = 0xFFFF;
+
+struct Screen {
+  uint16_t segment;
+  uint16_t columns;
+  uint16_t rows;
+  uint16_t bytes() const { return static_cast<uint16_t>(columns * rows * 2); }
+};
+
+std::optional<Screen> visibleScreen(const pc::Memory& mem) {
+  const std::optional<uint16_t> segment =
+      videoSegmentForMode(mem.read8(pc::bda::at(pc::bda::kVideoMode)));
+  if (!segment) return std::nullopt;
+  Screen s{*segment, mem.read16(pc::bda::at(pc::bda::kColumns)),
+           static_cast<uint16_t>(mem.read8(pc::bda::at(pc::bda::kRowsMinusOne)) + 1)};
+  // A size the 16-bit write cannot carry would give a cut-off file.
+  if (s.columns == 0 || uint32_t{s.columns} * s.rows * 2 > kMaxScreenBytes) return std::nullopt;
+  return s;
+}
+
+// Finds a free name and creates it; the handle, or nothing after a failure.
+std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record,
+                                       std::string_view extension, std::string& name) {
+  const std::string directory = record.saveDirectory();
+  for (uint32_t tried = 0; tried < kCounterNames; ++tried) {
+    std::array<char, kCounterLength> counter = record.counter();
+    name = screenFileName(directory, std::string_view(counter.data(), counter.size()), extension);
+    advanceCounter(counter);
+    record.setCounter(counter);
+
+    const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
+    if (existing.ok) {
+      if (!dos.close(existing.value).ok) return std::nullopt;
+      continue;
+    }
+    if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
+    // "Create new": a file that appeared since the test is passed over like any other.
+    const pc::DosResult created = dos.createNew(name);
+    if (created.ok) return created.value;
+    if (created.error != pc::dos_error::kFileExists) return std::nullopt;
+  }
+  return std::nullopt;  // every name of this format is taken
+}
+
+bool writeAll(pc::DosCalls& dos, uint16_t handle, pc::FarPtr from, uint16_t count) {
+  const pc::DosResult r = dos.write(handle, from, count);
+  return r.ok && r.value == count;
+}
+
+bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t format_code,
+               const Screen& screen, pc::FarPtr buffer) {
+  pc::Memory& mem = m.memory();
+  const pc::FarPtr cells{screen.segment, 0};
+  if (format_code == format::kNative || format_code == format::kCom) {
+    if (format_code == format::kNative) {
+      const NativeHeader h = nativeHeader(screen.columns, screen.rows);
+      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&h), sizeof h));
+      if (!writeAll(dos, handle, buffer, sizeof h)) return false;
+    } else {
+      const ComProgram c = comProgram(screen.columns, screen.rows);
+      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&c), sizeof c));
+      if (!writeAll(dos, handle, buffer, sizeof c)) return false;
+    }
+    return writeAll(dos, handle, cells, screen.bytes());
+  }
+  std::vector<uint16_t> words(size_t{screen.columns} * screen.rows);
+  for (size_t i = 0; i < words.size(); ++i) {
+    words[i] = mem.read16(cells + static_cast<uint16_t>(i * 2));
+  }
+  const PieceSink put = [&](std::string_view piece) {
+    mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+    return writeAll(dos, handle, buffer, static_cast<uint16_t>(piece.size()));
+  };
+  return format_code == format::kAnsi ? writeAnsi(words, screen.columns, screen.rows, put)
+                                      : writeAscii(words, screen.columns, screen.rows, put);
+}
+
+}  // namespace
+
+bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
+                     pc::FarPtr buffer) {
+  const auto fail = [&] {
+    tones.failureSignal();
+    if (record.mode() == mode::kInterval) record.setMode(mode::kHotKey);
+    return false;
+  };
+  const std::optional<Screen> screen = visibleScreen(m.memory());
+  const uint8_t format_code = record.formatCode();
+  const std::optional<std::string_view> extension = extensionFor(format_code);
+  if (!screen || !extension) return fail();
+
+  std::string name;
+  const std::optional<uint16_t> handle = createNextFile(dos, record, *extension, name);
+  if (!handle) return fail();
+  if (!writeBody(m, dos, *handle, format_code, *screen, buffer)) {
+    dos.close(*handle);
+    dos.remove(name);
+    return fail();
+  }
+  if (!dos.close(*handle).ok) return fail();
+  tones.doneSignal();
+  return true;
+}
+
+}  // namespace oxcatch

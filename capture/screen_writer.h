@@ -1,0 +1,26 @@
+// The screen writer: one capture of the visible text screen into the next free numbered file
+// of the selected format, ending with the done or the failure signal. It runs inside the
+// resident copy once DOS is safe to call, and never overwrites or truncates a file.
+#pragma once
+#include <cstdint>
+
+#include "platform/memory.h"
+
+namespace pc {
+class DosCalls;
+class Machine;
+}  // namespace pc
+
+namespace oxcatch {
+
+class SettingsRecord;
+class Tones;
+
+// Bytes of the copy's own memory the writer sends headers and text pieces from.
+inline constexpr uint16_t kWriterBufferBytes = 0x200;
+
+// True when a file was written. On failure an interval capture falls back to the hot key.
+bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
+                     pc::FarPtr buffer);
+
+}  // namespace oxcatch

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "memory.h"
+#include "platform/memory.h"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "memory.h"
+#include "platform/memory.h"
 
 namespace pc {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "memory.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
 
 namespace pc {
 
@@ -142,18 +143,27 @@ class Dos {
   FarPtr swappableDataArea() const;
   uint16_t currentPsp() const { return current_psp_; }
   FarPtr dta() const { return dta_; }
+  void setCurrentPsp(uint16_t psp) { current_psp_ = psp; }
+  void setDta(FarPtr dta) { dta_ = dta; }
 
   void inject(DosFault fault) { faults_.push_back(std::move(fault)); }
   void clearFaults() { faults_.clear(); }
   // Everything written to standard output (handle 1 and the console functions).
   const std::string& standardOutput() const { return stdout_; }
   void clearStandardOutput() { stdout_.clear(); }
+  void appendStandardOutput(std::string_view bytes);
   // Host file a DOS path names, matched without regard to case (for tests and hosts).
   std::optional<std::filesystem::path> hostPath(std::string_view dos_path) const;
   void mapDrive(char letter, std::filesystem::path folder);
   uint16_t openFileCount() const;  // entries of the system file table in use
+  // DOS 4Bh for a program of the machine: a PSP and memory of its own, run to its end.
+  ExitStatus exec(const Program& program, std::string_view tail);
+
+  // DOS 4Ch and 31h for the current process: unwinds to whoever continues.
+  [[noreturn]] void terminate(uint8_t code, bool resident, uint16_t keep_paragraphs);
 
   struct Impl;
+
  private:
   friend class Machine;
   Machine& m_;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos.h"
-#include "memory.h"
+#include "platform/dos.h"
+#include "platform/memory.h"
 
 namespace pc {
 
@@ -26,7 +26,7 @@ class DosCalls {
  public:
   // `scratch` must hold at least 256 bytes; bigger areas move more bytes per read and write.
   DosCalls(Machine& m, FarPtr scratch, uint32_t scratch_bytes);
-  // Uses the last 64 KiB (or less) of the process's image as the scratch area.
+  // Uses the process's transfer area.
   explicit DosCalls(Process& p);
 
   DosResult open(std::string_view name, uint8_t mode);

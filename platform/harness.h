@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "keys.h"
-#include "machine.h"
-#include "speaker.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
 
 namespace pc {
 

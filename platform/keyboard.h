@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "keys.h"
+#include "platform/keys.h"
 
 namespace pc {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cpu.h"
-#include "memory.h"
+#include "platform/cpu.h"
+#include "platform/memory.h"
 
 namespace pc {
 
@@ -38,6 +38,7 @@ struct Program {
 struct ExitStatus {
   int code = 0;
   bool resident = false;  // ended with "terminate and stay resident"
+  uint16_t dos_error = 0;  // the program could not be started (not enough memory)
 };
 
 // What the machine waits for when it has nothing to do.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -27,13 +27,19 @@ inline constexpr int kHandles = 20;
 
 class Process {
  public:
-  Process(Machine& machine, uint16_t psp, uint16_t code_segment, uint16_t image_segment,
-          uint32_t image_bytes);
+  Process(Machine& machine, uint16_t psp, uint16_t code_segment, uint16_t transfer_segment,
+          uint16_t image_segment, uint32_t image_bytes);
+  // The program's memory: PSP, the handlers' code, the image, then the DOS transfer area.
+  static constexpr uint16_t kCodeParagraphs = 0x10;
+  static constexpr uint32_t kTransferBytes = 0xFFF0;
   Machine& machine() { return machine_; }
   uint16_t psp() const { return psp_; }
   // The program's own memory: image_bytes bytes starting here (paragraph aligned).
   FarPtr image() const { return {image_segment_, 0}; }
   uint32_t imageBytes() const { return image_bytes_; }
+  // Memory of the program's own that DosCalls moves names and data through. It lies behind
+  // the image, so a program that stays resident keeping only its image gives it back.
+  FarPtr transferArea() const { return {transfer_segment_, 0}; }
   // The command tail at PSP:80h without its length byte and CR.
   std::string commandTail() const;
   // The tail split at blanks and tabs.
@@ -47,10 +53,12 @@ class Process {
 
  private:
   friend class Machine;
+  friend class Dos;
   Machine& machine_;
   uint16_t psp_;
   uint16_t code_segment_;
   uint16_t next_code_offset_ = 0;
+  uint16_t transfer_segment_;
   uint16_t image_segment_;
   uint32_t image_bytes_;
   std::vector<std::function<void()>> exit_handlers_;

@@ -1,0 +1,240 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/bios_data.h"
+#include "platform/dos_calls.h"
+#include "platform/harness.h"
+#include "platform/interrupts.h"
+#include "platform/process.h"
+
+namespace pc {
+namespace {
+
+// Runs `body` as a program in the harness's machine and returns its exit code.
+int runProgram(Harness& h, std::function<int(Process&)> body, std::string_view tail = "") {
+  h.start(Program{"TEST", 0x1000, std::move(body)}, tail);
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.failure(), "");
+  return h.exitCode().value_or(-1);
+}
+
+TEST(Dos, NamesMatchWithoutRegardToCaseAndNewFilesTakeTheDosSpelling) {
+  Harness h;
+  h.writeFile("art/fonts.oxf", "LIB");
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    DosResult f = dos.open("C:\\ART\\FONTS.OXF", dos_open::kRead);
+    EXPECT_TRUE(f.ok);
+    std::vector<uint8_t> buf(8);
+    uint32_t got = 0;
+    dos.read(f.value, buf, got);
+    EXPECT_EQ(got, 3u);
+    dos.close(f.value);
+    EXPECT_TRUE(dos.open("art/Fonts.Oxf", dos_open::kRead).ok);
+    DosResult n = dos.create("art\\new.txt");
+    EXPECT_TRUE(n.ok);
+    std::string full;
+    EXPECT_TRUE(dos.trueName("art\\..\\art\\x.y", full).ok);
+    EXPECT_EQ(full, "C:\\ART\\X.Y");
+    return 0;
+  });
+  EXPECT_TRUE(h.fileExists("art/NEW.TXT"));
+}
+
+struct ErrorCase {
+  const char* name;
+  std::function<DosResult(DosCalls&)> call;
+  uint16_t error;
+};
+
+class DosErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DosErrors, FailingCallReportsTheDosErrorCode) {
+  Harness h;
+  h.writeFile("EXISTS.TXT", "x");
+  h.writeFile("RO.TXT", "x");
+  ::chmod((h.root() / "RO.TXT").c_str(), 0444);
+  const ErrorCase& c = GetParam();
+  runProgram(h, [&](Process& p) {
+    DosCalls dos(p);
+    DosResult r = c.call(dos);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+    Regs e;
+    e.setAh(dos_fn::kExtendedError);
+    p.machine().interrupt(irq::kDos, e);
+    EXPECT_EQ(e.ax, c.error) << "the extended error keeps the code";
+    return 0;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DosErrors,
+    testing::Values(
+        ErrorCase{"OpenMissingFile", [](DosCalls& d) { return d.open("NOPE.TXT", 0); }, dos_error::kFileNotFound},
+        ErrorCase{"OpenInMissingFolder", [](DosCalls& d) { return d.open("NOWHERE\\A.TXT", 0); }, dos_error::kPathNotFound},
+        ErrorCase{"WriteOpenOfReadOnlyFile", [](DosCalls& d) { return d.open("RO.TXT", dos_open::kReadWrite); }, dos_error::kAccessDenied},
+        ErrorCase{"DeleteReadOnlyFile", [](DosCalls& d) { return d.remove("RO.TXT"); }, dos_error::kAccessDenied},
+        ErrorCase{"CloseUnknownHandle", [](DosCalls& d) { return d.close(17); }, dos_error::kInvalidHandle},
+        ErrorCase{"CreateNewOverExistingFile", [](DosCalls& d) { return d.createNew("EXISTS.TXT"); }, dos_error::kFileExists},
+        ErrorCase{"RenameOntoExistingFile", [](DosCalls& d) { return d.rename("RO.TXT", "EXISTS.TXT"); }, dos_error::kAccessDenied},
+        ErrorCase{"TooManyOpenFiles",
+                  [](DosCalls& d) {
+                    DosResult r;
+                    for (int i = 0; i < 20 && (r = d.open("EXISTS.TXT", 0)).ok; ++i) {
+                    }
+                    return r;
+                  },
+                  dos_error::kTooManyOpenFiles}),
+    [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+TEST(Dos, InjectedFaultsFailTheChosenCallOnly) {
+  Harness h;
+  h.machine().dos().inject({.function = dos_fn::kWrite, .name_contains = "B.DAT", .transfer = 3});
+  h.machine().dos().inject({.function = dos_fn::kCreate, .name_contains = "C.DAT", .error = dos_error::kAccessDenied});
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    const std::vector<uint8_t> data(10, 'x');
+    uint32_t n = 0;
+    DosResult a = dos.create("A.DAT");
+    dos.write(a.value, data, n);
+    EXPECT_EQ(n, 10u) << "another file writes whole";
+    DosResult b = dos.create("B.DAT");
+    dos.write(b.value, data, n);
+    EXPECT_EQ(n, 3u) << "a full disk writes what fits without an error";
+    EXPECT_EQ(dos.create("C.DAT").error, dos_error::kAccessDenied);
+    EXPECT_TRUE(dos.create("C.DAT").ok) << "the fault was used up";
+    return 0;
+  });
+  EXPECT_EQ(h.readFile("B.DAT"), "xxx");
+}
+
+TEST(Dos, CriticalErrorCallsInt24AndHonoursFail) {
+  Harness h;
+  h.machine().dos().inject({.function = dos_fn::kCreate, .error = dos_error::kWriteProtected, .critical = true});
+  int calls = 0;
+  runProgram(h, [&](Process& p) {
+    Machine& m = p.machine();
+    DosCalls dos(p);
+    const FarPtr crit = dos.swappableDataArea();
+    m.setVector(irq::kCriticalError, p.placeHandler([&](Regs& r) {
+      ++calls;
+      EXPECT_EQ(m.memory().read8(crit), 1) << "critical-error byte set while the handler runs";
+      EXPECT_EQ(r.di & 0xFF, 0) << "write protected";
+      r.setAl(3);  // fail
+    }));
+    EXPECT_EQ(dos.create("X.DAT").error, dos_error::kFailOnInt24);
+    EXPECT_EQ(m.memory().read8(crit), 0);
+    return 0;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(h.fileExists("X.DAT"));
+}
+
+TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
+  Harness h;
+  h.writeFile("LIB.OXF", "old");
+  h.writeFile("LIB.$$$", "new");
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    EXPECT_FALSE(dos.rename("LIB.$$$", "LIB.OXF").ok) << "plain rename refuses an existing name";
+    EXPECT_TRUE(dos.renameReplacing("LIB.$$$", "LIB.OXF").ok);
+    return 0;
+  });
+  EXPECT_EQ(h.readFile("LIB.OXF"), "new");
+  EXPECT_FALSE(h.fileExists("LIB.$$$"));
+}
+
+TEST(Dos, ProgramThatStaysResidentIsFoundByALaterOne) {
+  Harness h;
+  // The resident program answers a private INT 1Ah request with the address of its mark.
+  Program tsr{"TSR", 0x100, [](Process& p) {
+                Machine& m = p.machine();
+                DosCalls dos(p);
+                const FarPtr mark = p.image();
+                m.memory().writeAsciiz(mark, "MARK");
+                const FarPtr old = dos.getVector(irq::kTimeOfDay);
+                dos.setVector(irq::kTimeOfDay, p.placeHandler([&m, old, mark](Regs& r) {
+                                if (r.ax == 0xE11D) {
+                                  r.es = mark.seg;
+                                  r.di = mark.off;
+                                  return;
+                                }
+                                m.callFar(old, r);
+                              }));
+                dos.keepResident(0, 0x1000);
+                return 1;
+              }};
+  h.start(tsr);
+  EXPECT_TRUE(h.stayedResident());
+  EXPECT_EQ(h.exitCode(), 0);
+  std::string found;
+  uint16_t own_psp = 0;
+  runProgram(h, [&](Process& p) {
+    own_psp = p.psp();
+    Regs r;
+    r.ax = 0xE11D;
+    p.machine().interrupt(irq::kTimeOfDay, r);
+    found = p.machine().memory().readAsciiz({r.es, r.di});
+    return 0;
+  });
+  EXPECT_EQ(found, "MARK");
+  EXPECT_GT(own_psp, h.machine().vector(irq::kTimeOfDay).seg) << "the later program sits above the resident one";
+  Regs r;
+  r.ax = 0x0000;
+  h.machine().interrupt(irq::kTimeOfDay, r);
+  EXPECT_EQ(r.dx, 0) << "other requests still reach the BIOS";
+}
+
+TEST(Dos, TerminateRunsExitHandlersClosesFilesAndReturnsTheCode) {
+  Harness h;
+  bool ran = false;
+  const int code = runProgram(h, [&](Process& p) -> int {
+    p.atExit([&] { ran = true; });
+    DosCalls dos(p);
+    dos.create("OPEN.TXT");
+    p.exit(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(h.machine().dos().openFileCount(), 3) << "only the standard devices stay open";
+}
+
+TEST(Dos, ConsoleInputIssuesIdleInterruptWhileWaiting) {
+  Harness h;
+  int idles = 0;
+  uint8_t indos_seen = 0;
+  const FarPtr hook{0x9000, 0x0000};
+  h.machine().placeCode(hook, [&](Regs&) {
+    ++idles;
+    indos_seen = h.machine().memory().read8(h.machine().dos().inDosFlag());
+  });
+  h.machine().setVector(irq::kDosIdle, hook);
+  h.start(Program{"READ", 0x100, [](Process& p) {
+                    Regs r;
+                    r.setAh(dos_fn::kReadChar);
+                    p.machine().interrupt(irq::kDos, r);
+                    return r.al();
+                  }});
+  EXPECT_TRUE(h.running());
+  EXPECT_GE(idles, 1);
+  EXPECT_EQ(indos_seen, 1);
+  h.type("x");
+  EXPECT_EQ(h.exitCode(), 'x');
+}
+
+TEST(Dos, StandardOutputIsRecordedAndShownOnTheScreen) {
+  Harness h;
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    dos.writeStandardOutput("Hi\r\nthere");
+    return 0;
+  });
+  EXPECT_EQ(h.standardOutput(), "Hi\r\nthere");
+  EXPECT_EQ(h.screen().substr(0, 9), "Hi\nthere\n");
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,37 @@
+#include "platform/speaker.h"
+
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/timer.h"
+
+namespace pc {
+
+void Speaker::setControl(uint8_t value) {
+  control_ = value;
+  update();
+}
+
+void Speaker::divisorChanged() { update(); }
+
+bool Speaker::sounding() const { return !tones_.empty() && tones_.back().end_ns == Tone::kSounding; }
+
+void Speaker::update() {
+  const uint16_t divisor = m_.timer().channel2Divisor();
+  const bool on = (control_ & (port::kSpeakerGate | port::kSpeakerData)) ==
+                      (port::kSpeakerGate | port::kSpeakerData) &&
+                  divisor != 0;
+  const uint32_t hz = on ? (port::kPitClockHz + divisor / 2) / divisor : 0;
+  const uint64_t now = m_.now();
+  if (sounding()) {
+    Tone& t = tones_.back();
+    if (on && t.hz == hz) return;
+    if (t.start_ns == now) {
+      tones_.pop_back();  // never heard: replaced or stopped at once
+    } else {
+      t.end_ns = now;
+    }
+  }
+  if (on) tones_.push_back(Tone{hz, now, Tone::kSounding});
+}
+
+}  // namespace pc

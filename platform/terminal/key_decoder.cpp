@@ -1,0 +1,477 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace term {
+namespace {
+
+using pc::Stroke;
+namespace scan = pc::scan;
+namespace mod = pc::mod;
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kDel = 0x7F;
+constexpr uint8_t kBackspaceChar = 0x08;
+constexpr uint8_t kTabChar = 0x09;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kReturn = 0x0D;
+
+// Scan codes the named constants of keys.h leave out.
+constexpr uint8_t kScan2 = 0x03;
+constexpr uint8_t kScan6 = 0x07;
+constexpr uint8_t kScanMinus = 0x0C;
+constexpr uint8_t kScanLeftBracket = 0x1A;
+constexpr uint8_t kScanRightBracket = 0x1B;
+constexpr uint8_t kScanBackslash = 0x2B;
+constexpr uint8_t kScanSlash = 0x35;
+
+// Modifier bits of xterm's and kitty's parameters (the parameter is 1 + these bits).
+constexpr unsigned kTermShift = 1;
+constexpr unsigned kTermAlt = 2;
+constexpr unsigned kTermCtrl = 4;
+
+// Event types of the kitty protocol.
+constexpr unsigned kKittyRelease = 3;
+
+// Key numbers of the kitty protocol for keys outside Unicode.
+constexpr unsigned kKittyCapsLock = 57358;
+constexpr unsigned kKittyScrollLock = 57359;
+constexpr unsigned kKittyNumLock = 57360;
+constexpr unsigned kKittyKeypad0 = 57399;
+constexpr unsigned kKittyKeypad9 = 57408;
+constexpr unsigned kKittyKeypadDecimal = 57409;
+constexpr unsigned kKittyKeypadDivide = 57410;
+constexpr unsigned kKittyKeypadMultiply = 57411;
+constexpr unsigned kKittyKeypadSubtract = 57412;
+constexpr unsigned kKittyKeypadAdd = 57413;
+constexpr unsigned kKittyKeypadEnter = 57414;
+constexpr unsigned kKittyKeypadLeft = 57417;
+constexpr unsigned kKittyKeypadDelete = 57426;
+constexpr unsigned kKittyLeftShift = 57441;
+constexpr unsigned kKittyLeftCtrl = 57442;
+constexpr unsigned kKittyLeftAlt = 57443;
+constexpr unsigned kKittyRightShift = 57447;
+constexpr unsigned kKittyRightCtrl = 57448;
+constexpr unsigned kKittyRightAlt = 57449;
+
+// xterm's "CSI 27 ; mods ; code ~" form of modifyOtherKeys.
+constexpr unsigned kModifyOtherKeys = 27;
+constexpr unsigned kPasteStart = 200;
+constexpr unsigned kPasteEnd = 201;
+
+Stroke grey(uint8_t s) { return Stroke{s, true, 0}; }
+Stroke plain(uint8_t s) { return Stroke{s, false, 0}; }
+
+uint8_t pcMods(unsigned term_bits) {
+  uint8_t m = 0;
+  if (term_bits & kTermShift) m |= mod::kShift;
+  if (term_bits & kTermAlt) m |= mod::kAlt;
+  if (term_bits & kTermCtrl) m |= mod::kCtrl;
+  return m;
+}
+
+// The parameter "1 + bits" of xterm and kitty, 0 when absent.
+unsigned modifierBits(unsigned param) { return param > 1 ? param - 1 : 0; }
+
+// The key a printable or control character types, without the modifiers it needs.
+std::optional<Stroke> keyForCode(unsigned code) {
+  switch (code) {
+    case kReturn: return plain(scan::kEnter);
+    case kTabChar: return plain(scan::kTab);
+    case kDel:
+    case kBackspaceChar: return plain(scan::kBackspace);
+    case kEsc: return plain(scan::kEsc);
+    default: break;
+  }
+  if (code >= 0x20 && code < 0x7F) return pc::strokeForChar(static_cast<uint8_t>(code));
+  return std::nullopt;
+}
+
+// A kitty key number outside Unicode: modifiers, locks and the keypad.
+std::optional<Stroke> kittyFunctionalKey(unsigned code) {
+  static constexpr uint8_t kKeypadDigits[10] = {scan::kIns,  scan::kEnd,     scan::kDown,
+                                                scan::kPgDn, scan::kLeft,    scan::kKeypad5,
+                                                scan::kRight, scan::kHome,   scan::kUp,
+                                                scan::kPgUp};
+  static constexpr uint8_t kKeypadMoves[10] = {scan::kLeft, scan::kRight, scan::kUp,
+                                               scan::kDown, scan::kPgUp,  scan::kPgDn,
+                                               scan::kHome, scan::kEnd,   scan::kIns,
+                                               scan::kDel};
+  switch (code) {
+    case kKittyLeftShift: return plain(scan::kLeftShift);
+    case kKittyRightShift: return plain(scan::kRightShift);
+    case kKittyLeftCtrl: return plain(scan::kCtrl);
+    case kKittyRightCtrl: return grey(scan::kCtrl);
+    case kKittyLeftAlt: return plain(scan::kAlt);
+    case kKittyRightAlt: return grey(scan::kAlt);
+    case kKittyCapsLock: return plain(scan::kCapsLock);
+    case kKittyScrollLock: return plain(scan::kScrollLock);
+    case kKittyNumLock: return plain(scan::kNumLock);
+    case kKittyKeypadDecimal: return plain(scan::kDel);
+    case kKittyKeypadDivide: return grey(kScanSlash);
+    case kKittyKeypadMultiply: return plain(scan::kKeypadStar);
+    case kKittyKeypadSubtract: return plain(scan::kKeypadMinus);
+    case kKittyKeypadAdd: return plain(scan::kKeypadPlus);
+    case kKittyKeypadEnter: return grey(scan::kEnter);
+    default: break;
+  }
+  // The keypad digits are the keypad's own keys, which the BIOS reads by the NumLock state.
+  if (code >= kKittyKeypad0 && code <= kKittyKeypad9) return plain(kKeypadDigits[code - kKittyKeypad0]);
+  if (code >= kKittyKeypadLeft && code <= kKittyKeypadDelete) {
+    return plain(kKeypadMoves[code - kKittyKeypadLeft]);
+  }
+  return std::nullopt;
+}
+
+bool isModifierKey(const Stroke& s) {
+  return s.scan == scan::kLeftShift || s.scan == scan::kRightShift || s.scan == scan::kCtrl ||
+         s.scan == scan::kAlt;
+}
+
+// The key a Ctrl character (00h-1Fh) comes from; Tab, Enter, Backspace and Esc are their own keys.
+Stroke keyForControl(uint8_t c) {
+  switch (c) {
+    case 0x00: return Stroke{kScan2, false, mod::kCtrl};
+    case 0x1C: return Stroke{kScanBackslash, false, mod::kCtrl};
+    case 0x1D: return Stroke{kScanRightBracket, false, mod::kCtrl};
+    case 0x1E: return Stroke{kScan6, false, mod::kCtrl};
+    case 0x1F: return Stroke{kScanMinus, false, mod::kCtrl};
+    case kLineFeed: return Stroke{scan::kEnter, false, mod::kCtrl};
+    default: break;
+  }
+  if (auto k = keyForCode(c)) return *k;
+  // Ctrl-A to Ctrl-Z.
+  auto letter = pc::strokeForChar(static_cast<uint8_t>('a' + c - 1));
+  return Stroke{letter ? letter->scan : uint8_t{0}, false, mod::kCtrl};
+}
+
+// One parsed control sequence: ESC [ params final, or ESC O final.
+struct Sequence {
+  char private_marker = 0;  // '?', '>', '<' or '='
+  std::vector<std::vector<unsigned>> params;  // ';'-separated, each ':'-separated
+  char final = 0;
+  bool ss3 = false;
+  bool linux_function = false;  // ESC [ [ A-E: F1-F5 of the Linux console
+
+  unsigned param(size_t i, size_t sub = 0, unsigned absent = 0) const {
+    if (i >= params.size() || sub >= params[i].size()) return absent;
+    return params[i][sub];
+  }
+  bool hasParam(size_t i, size_t sub = 0) const {
+    return i < params.size() && sub < params[i].size();
+  }
+};
+
+enum class Parse { kDone, kIncomplete, kInvalid };
+
+// Parses the sequence starting at bytes[0] == ESC; `length` receives its byte count.
+Parse parseSequence(std::string_view b, Sequence& seq, size_t& length) {
+  if (b.size() < 2) return Parse::kIncomplete;
+  if (b[1] == 'O') {
+    seq.ss3 = true;
+    size_t i = 2;
+    std::vector<unsigned> digits;
+    unsigned value = 0;
+    bool any = false;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9') {
+      value = value * 10 + static_cast<unsigned>(b[i] - '0');
+      any = true;
+      ++i;
+    }
+    if (i >= b.size()) return Parse::kIncomplete;
+    if (any) seq.params = {{1}, {value}};
+    seq.final = b[i];
+    length = i + 1;
+    return Parse::kDone;
+  }
+  if (b[1] != '[') return Parse::kInvalid;
+  size_t i = 2;
+  if (i < b.size() && b[i] == '[') {
+    if (i + 1 >= b.size()) return Parse::kIncomplete;
+    seq.linux_function = true;
+    seq.final = b[i + 1];
+    length = i + 2;
+    return Parse::kDone;
+  }
+  if (i < b.size() && (b[i] == '?' || b[i] == '>' || b[i] == '<' || b[i] == '=')) {
+    seq.private_marker = b[i];
+    ++i;
+  }
+  seq.params.assign(1, {});
+  bool in_number = false;
+  unsigned value = 0;
+  for (; i < b.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      in_number = true;
+      if (value > 0x10FFFF) return Parse::kInvalid;
+    } else if (c == ';' || c == ':') {
+      if (in_number) seq.params.back().push_back(value);
+      else seq.params.back().push_back(0);
+      if (c == ';') seq.params.emplace_back();
+      value = 0;
+      in_number = false;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      // Intermediate bytes: no key sequence uses them.
+    } else if (c >= 0x40 && c <= 0x7E) {
+      if (in_number) seq.params.back().push_back(value);
+      if (seq.params.size() == 1 && seq.params[0].empty()) seq.params.clear();
+      seq.final = static_cast<char>(c);
+      length = i + 1;
+      return Parse::kDone;
+    } else {
+      return Parse::kInvalid;
+    }
+  }
+  return Parse::kIncomplete;
+}
+
+std::optional<Stroke> keyForTilde(unsigned n) {
+  switch (n) {
+    case 1: case 7: return grey(scan::kHome);
+    case 2: return grey(scan::kIns);
+    case 3: return grey(scan::kDel);
+    case 4: case 8: return grey(scan::kEnd);
+    case 5: return grey(scan::kPgUp);
+    case 6: return grey(scan::kPgDn);
+    case 11: case 12: case 13: case 14: case 15: return plain(scan::fKey(static_cast<int>(n) - 10));
+    case 17: case 18: case 19: case 20: case 21: return plain(scan::fKey(static_cast<int>(n) - 11));
+    case 23: case 24: return plain(scan::fKey(static_cast<int>(n) - 12));
+    default: return std::nullopt;
+  }
+}
+
+std::optional<Stroke> keyForLetter(char final) {
+  switch (final) {
+    case 'A': return grey(scan::kUp);
+    case 'B': return grey(scan::kDown);
+    case 'C': return grey(scan::kRight);
+    case 'D': return grey(scan::kLeft);
+    case 'H': return grey(scan::kHome);
+    case 'F': return grey(scan::kEnd);
+    case 'E': return plain(scan::kKeypad5);
+    case 'P': return plain(scan::fKey(1));
+    case 'Q': return plain(scan::fKey(2));
+    case 'R': return plain(scan::fKey(3));
+    case 'S': return plain(scan::fKey(4));
+    case 'Z': return Stroke{scan::kTab, false, mod::kShift};
+    default: return std::nullopt;
+  }
+}
+
+class Decoder {
+ public:
+  explicit Decoder(const DecodeContext& ctx) : ctx_(ctx) {}
+
+  Decoded run(std::string_view bytes) {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      const size_t used = one(bytes.substr(pos), 0);
+      if (used == 0) break;
+      pos += used;
+    }
+    out_.consumed = pos;
+    return std::move(out_);
+  }
+
+ private:
+  bool timedOut() const { return ctx_.quiet_ns >= kEscapeTimeoutNs; }
+
+  void stroke(Stroke s, uint8_t extra_mods) {
+    s.mods |= extra_mods | ctx_.console_mods;
+    out_.events.push_back(KeyEvent{KeyEvent::Kind::kStroke, s, false, 0});
+  }
+
+  // Decodes one key at the start of `b`; returns the bytes it used, 0 when more are needed.
+  size_t one(std::string_view b, uint8_t extra_mods) {
+    const uint8_t c = static_cast<uint8_t>(b[0]);
+    if (c == kEsc) return escape(b, extra_mods);
+    if (c == kPrefixByte) return prefix(b);
+    if (c < 0x20 || c == kDel) {
+      stroke(keyForControl(c == kDel ? kBackspaceChar : c), extra_mods);
+      return 1;
+    }
+    if (c < 0x80) {
+      if (auto k = keyForCode(c)) stroke(*k, extra_mods);
+      return 1;
+    }
+    return utf8(b);
+  }
+
+  size_t utf8(std::string_view b) {
+    const uint8_t lead = static_cast<uint8_t>(b[0]);
+    size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (n == 1) return 1;  // a stray continuation byte
+    if (b.size() < n) return timedOut() ? b.size() : 0;
+    char32_t cp = lead & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+      const uint8_t cont = static_cast<uint8_t>(b[i]);
+      if ((cont & 0xC0) != 0x80) return i;  // broken: drop what came so far
+      cp = (cp << 6) | (cont & 0x3F);
+    }
+    character(cp);
+    return n;
+  }
+
+  void character(char32_t cp) {
+    if (cp < 0x80) {
+      if (auto k = keyForCode(static_cast<unsigned>(cp))) stroke(*k, 0);
+      return;
+    }
+    if (auto pcchar = pc::cp437::fromUnicode(cp)) {
+      out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
+    }
+  }
+
+  size_t prefix(std::string_view b) {
+    if (b.size() < 2) return 0;  // the prefix waits for its key however long it takes
+    const char k = b[1];
+    if (k == ' ') {
+      stroke(Stroke{scan::kSpace, false, mod::kShift}, 0);
+    } else if (static_cast<uint8_t>(k) == kPrefixByte) {
+      stroke(keyForControl(kPrefixByte), 0);
+    } else {
+      int mask = -1;
+      if (k >= '1' && k <= '9') mask = k - '0';
+      if (k >= 'a' && k <= 'f') mask = k - 'a' + 10;
+      if (k >= 'A' && k <= 'F') mask = k - 'A' + 10;
+      if (mask > 0) chord(static_cast<uint8_t>(mask));
+    }
+    return 2;
+  }
+
+  // Shift keys held together and let go, in the order a hand would press them.
+  void chord(uint8_t bios_mask) {
+    static constexpr struct {
+      uint8_t bit;
+      uint8_t scan;
+    } kOrder[] = {{0x04, scan::kCtrl}, {0x08, scan::kAlt}, {0x02, scan::kLeftShift},
+                  {0x01, scan::kRightShift}};
+    for (const auto& o : kOrder) {
+      if (bios_mask & o.bit) out_.events.push_back({KeyEvent::Kind::kDown, plain(o.scan), false, 0});
+    }
+    for (auto it = std::rbegin(kOrder); it != std::rend(kOrder); ++it) {
+      if (bios_mask & it->bit) out_.events.push_back({KeyEvent::Kind::kUp, plain(it->scan), false, 0});
+    }
+  }
+
+  size_t escape(std::string_view b, uint8_t extra_mods) {
+    if (b.size() == 1) {
+      if (!timedOut()) return 0;
+      stroke(plain(scan::kEsc), extra_mods);
+      return 1;
+    }
+    const char next = b[1];
+    if (next == '[' || next == 'O') {
+      Sequence seq;
+      size_t length = 0;
+      switch (parseSequence(b, seq, length)) {
+        case Parse::kDone:
+          sequence(seq, extra_mods);
+          return length;
+        case Parse::kIncomplete:
+          if (!timedOut()) return 0;
+          break;
+        case Parse::kInvalid:
+          break;
+      }
+      // Taken as typed: Alt with '[' or 'O'.
+      if (auto k = keyForCode(static_cast<uint8_t>(next))) stroke(*k, extra_mods | mod::kAlt);
+      return 2;
+    }
+    // Esc before a key: the terminal's way of sending Alt with it. Two Escs are two Esc
+    // keys unless a sequence follows (Alt with an arrow on some terminals).
+    if (next == kEsc && (b.size() < 3 || (b[2] != '[' && b[2] != 'O'))) {
+      if (b.size() < 3 && !timedOut()) return 0;
+      stroke(plain(scan::kEsc), extra_mods);
+      return 1;
+    }
+    const size_t used = one(b.substr(1), static_cast<uint8_t>(extra_mods | mod::kAlt));
+    return used == 0 ? 0 : used + 1;
+  }
+
+  void keyEvent(Stroke key, unsigned term_mods, unsigned event_type, uint8_t extra_mods) {
+    key.mods |= pcMods(term_mods);
+    if (!ctx_.kitty_events) {
+      if (event_type == kKittyRelease || isModifierKey(key)) return;
+      stroke(key, extra_mods);
+      return;
+    }
+    const bool release = event_type == kKittyRelease;
+    key.mods |= extra_mods | ctx_.console_mods;
+    out_.events.push_back(
+        KeyEvent{release ? KeyEvent::Kind::kUp : KeyEvent::Kind::kDown, key, !release, 0});
+  }
+
+  void sequence(const Sequence& seq, uint8_t extra_mods) {
+    if (seq.private_marker == '?' && seq.final == 'u') {
+      out_.events.push_back(KeyEvent{KeyEvent::Kind::kKittyFlags, {}, false,
+                                     static_cast<uint8_t>(seq.param(0))});
+      return;
+    }
+    if (seq.private_marker) return;  // other answers to queries
+    if (seq.linux_function) {
+      if (seq.final >= 'A' && seq.final <= 'E') stroke(plain(scan::fKey(seq.final - 'A' + 1)), extra_mods);
+      return;
+    }
+    const unsigned term_mods = modifierBits(seq.param(1, 0));
+    const unsigned event = seq.param(1, 1, 1);
+    if (seq.final == '~') {
+      const unsigned n = seq.param(0);
+      if (n == kModifyOtherKeys && !seq.ss3) {
+        if (auto k = keyForCode(seq.param(2))) {
+          stroke(Stroke{k->scan, k->extended, static_cast<uint8_t>(k->mods | pcMods(term_mods))},
+                 extra_mods);
+        }
+        return;
+      }
+      if (n == kPasteStart || n == kPasteEnd) return;
+      if (auto k = keyForTilde(n)) keyEvent(*k, term_mods, event, extra_mods);
+      return;
+    }
+    if (seq.final == 'u' && !seq.ss3) {
+      kittyKey(seq, term_mods, event, extra_mods);
+      return;
+    }
+    if (auto k = keyForLetter(seq.final)) keyEvent(*k, term_mods, event, extra_mods);
+  }
+
+  void kittyKey(const Sequence& seq, unsigned term_mods, unsigned event, uint8_t extra_mods) {
+    const unsigned code = seq.param(0);
+    std::optional<Stroke> key = kittyFunctionalKey(code);
+    if (!key && code < 0x80) {
+      key = keyForCode(code);
+      // The key number is the unshifted key; the shift comes with the modifiers.
+      if (key) key->mods = 0;
+    }
+    if (key) {
+      keyEvent(*key, term_mods, event, extra_mods);
+      return;
+    }
+    if (event == kKittyRelease) return;
+    // A key outside the US layout types its text (or its own character).
+    const char32_t text = seq.hasParam(2) ? seq.param(2) : code;
+    if (auto pcchar = pc::cp437::fromUnicode(text)) {
+      if (*pcchar >= 0x80) {
+        out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
+      } else {
+        character(text);
+      }
+    }
+  }
+
+  const DecodeContext& ctx_;
+  Decoded out_;
+};
+
+}  // namespace
+
+Decoded decodeKeys(std::string_view bytes, const DecodeContext& context) {
+  return Decoder(context).run(bytes);
+}
+
+}  // namespace term

@@ -1,0 +1,50 @@
+// Terminal input to PC keys. The decoder is a pure function of the bytes received so far and of
+// the time since the last of them: it understands the legacy and xterm-modified escape
+// sequences, the kitty keyboard protocol, UTF-8 text and the fallback prefix key.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace term {
+
+struct KeyEvent {
+  enum class Kind : uint8_t {
+    kStroke,      // a whole stroke: modifiers in key.mods pressed around the key
+    kDown,        // the key goes down (kitty reports each press, repeat and release)
+    kUp,          // the key goes up
+    kChar,        // a code page 437 character that no US key types
+    kKittyFlags,  // the terminal answered the kitty protocol query; `ch` holds its flags
+  };
+  Kind kind = Kind::kStroke;
+  pc::Stroke key;
+  bool mods_known = false;  // kDown: key.mods is the terminal's full modifier state
+  uint8_t ch = 0;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+struct DecodeContext {
+  uint64_t quiet_ns = 0;       // time since the last byte arrived
+  bool kitty_events = false;   // the terminal reports releases in the kitty protocol
+  uint8_t console_mods = 0;    // pc::mod bits the Linux console reports held right now
+};
+
+struct Decoded {
+  std::vector<KeyEvent> events;
+  size_t consumed = 0;  // bytes used; the rest is an unfinished sequence, kept for later
+};
+
+// How long an unfinished sequence may wait for its next byte before it is taken as typed
+// (a lone Esc, Alt-[).
+inline constexpr uint64_t kEscapeTimeoutNs = 40'000'000;
+
+// The fallback prefix: Ctrl-] then a hex digit 1-F holds and lets go the shift keys of that
+// BIOS shift mask (1 right Shift, 2 left Shift, 4 Ctrl, 8 Alt; 5 is Ctrl with right Shift),
+// then Space types Shift-Space and a second Ctrl-] types Ctrl-] itself.
+inline constexpr uint8_t kPrefixByte = 0x1D;
+
+Decoded decodeKeys(std::string_view bytes, const DecodeContext& context);
+
+}  // namespace term

@@ -1,0 +1,129 @@
+#include "platform/terminal/key_feeder.h"
+
+#include <array>
+
+namespace term {
+namespace {
+
+namespace scan = pc::scan;
+namespace mod = pc::mod;
+
+struct ModifierKey {
+  uint8_t scan;
+  bool extended;
+  uint8_t mod_bit;  // the pc::mod bit this key satisfies
+};
+
+// Bit i of the held set is kModifierKeys[i].
+constexpr std::array<ModifierKey, 6> kModifierKeys = {{
+    {scan::kLeftShift, false, mod::kShift},
+    {scan::kRightShift, false, mod::kRightShift},
+    {scan::kCtrl, false, mod::kCtrl},
+    {scan::kCtrl, true, mod::kCtrl},
+    {scan::kAlt, false, mod::kAlt},
+    {scan::kAlt, true, mod::kAlt},
+}};
+
+int modifierIndex(uint8_t s, bool extended) {
+  for (size_t i = 0; i < kModifierKeys.size(); ++i) {
+    if (kModifierKeys[i].scan == s && kModifierKeys[i].extended == extended) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Either Shift key makes a key shifted.
+constexpr uint8_t kAnyShift = mod::kShift | mod::kRightShift;
+
+}  // namespace
+
+uint8_t KeyFeeder::heldMods() const {
+  uint8_t m = 0;
+  for (size_t i = 0; i < kModifierKeys.size(); ++i) {
+    if (held_ & (1u << i)) m |= kModifierKeys[i].mod_bit;
+  }
+  return m;
+}
+
+void KeyFeeder::press(std::vector<PcInput>& out, uint8_t s, bool extended) {
+  out.push_back({PcInput::Kind::kPress, s, extended});
+  if (int i = modifierIndex(s, extended); i >= 0) held_ |= static_cast<uint8_t>(1u << i);
+}
+
+void KeyFeeder::release(std::vector<PcInput>& out, uint8_t s, bool extended) {
+  out.push_back({PcInput::Kind::kRelease, s, extended});
+  if (int i = modifierIndex(s, extended); i >= 0) held_ &= static_cast<uint8_t>(~(1u << i));
+}
+
+void KeyFeeder::reconcile(std::vector<PcInput>& out, uint8_t mods) {
+  // Shift as a whole: a terminal tells only that some Shift is down.
+  const bool want_shift = mods & kAnyShift;
+  const bool have_shift = heldMods() & kAnyShift;
+  if (want_shift && !have_shift) press(out, scan::kLeftShift, false);
+  for (size_t i = 0; i < kModifierKeys.size(); ++i) {
+    const auto& k = kModifierKeys[i];
+    if (!(held_ & (1u << i))) continue;
+    const bool wanted = (k.mod_bit & kAnyShift) ? want_shift : (mods & k.mod_bit);
+    if (!wanted) release(out, k.scan, k.extended);
+  }
+  for (uint8_t bit : {mod::kCtrl, mod::kAlt}) {
+    if ((mods & bit) && !(heldMods() & bit)) {
+      press(out, bit == mod::kCtrl ? scan::kCtrl : scan::kAlt, false);
+    }
+  }
+}
+
+std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
+  std::vector<PcInput> out;
+  switch (e.kind) {
+    case KeyEvent::Kind::kStroke: {
+      // Modifiers already held stay held; only the ones pressed for this stroke are let go.
+      std::vector<ModifierKey> added;
+      const uint8_t have = heldMods();
+      auto need = [&](uint8_t bit, uint8_t s, bool satisfied) {
+        if ((e.key.mods & bit) && !satisfied) {
+          press(out, s, false);
+          added.push_back({s, false, bit});
+        }
+      };
+      need(mod::kCtrl, scan::kCtrl, have & mod::kCtrl);
+      need(mod::kAlt, scan::kAlt, have & mod::kAlt);
+      need(mod::kShift, scan::kLeftShift, (have & kAnyShift) && !(e.key.mods & mod::kRightShift));
+      need(mod::kRightShift, scan::kRightShift, have & mod::kRightShift);
+      out.push_back({PcInput::Kind::kPress, e.key.scan, e.key.extended});
+      out.push_back({PcInput::Kind::kRelease, e.key.scan, e.key.extended});
+      for (auto it = added.rbegin(); it != added.rend(); ++it) release(out, it->scan, it->extended);
+      break;
+    }
+    case KeyEvent::Kind::kDown:
+      if (modifierIndex(e.key.scan, e.key.extended) >= 0) {
+        // A held modifier's repeats do not reach the PC twice.
+        if (!(held_ & (1u << modifierIndex(e.key.scan, e.key.extended)))) {
+          press(out, e.key.scan, e.key.extended);
+        }
+        break;
+      }
+      if (e.mods_known) reconcile(out, e.key.mods);
+      press(out, e.key.scan, e.key.extended);
+      break;
+    case KeyEvent::Kind::kUp:
+      if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0 && !(held_ & (1u << i))) break;
+      release(out, e.key.scan, e.key.extended);
+      break;
+    case KeyEvent::Kind::kChar:
+      out.push_back({PcInput::Kind::kStoreChar, e.ch, false});
+      break;
+    case KeyEvent::Kind::kKittyFlags:
+      break;
+  }
+  return out;
+}
+
+std::vector<PcInput> KeyFeeder::releaseAll() {
+  std::vector<PcInput> out;
+  for (size_t i = kModifierKeys.size(); i-- > 0;) {
+    if (held_ & (1u << i)) release(out, kModifierKeys[i].scan, kModifierKeys[i].extended);
+  }
+  return out;
+}
+
+}  // namespace term

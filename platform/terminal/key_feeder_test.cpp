@@ -1,0 +1,72 @@
+#include "platform/terminal/key_feeder.h"
+
+#include <gtest/gtest.h>
+
+namespace term {
+namespace {
+
+namespace scan = pc::scan;
+namespace mod = pc::mod;
+using Kind = KeyEvent::Kind;
+
+PcInput P(uint8_t s, bool ext = false) { return {PcInput::Kind::kPress, s, ext}; }
+PcInput R(uint8_t s, bool ext = false) { return {PcInput::Kind::kRelease, s, ext}; }
+
+KeyEvent stroke(uint8_t s, uint8_t mods, bool ext = false) {
+  return {Kind::kStroke, {s, ext, mods}, false, 0};
+}
+KeyEvent down(uint8_t s, uint8_t mods = 0, bool known = false) {
+  return {Kind::kDown, {s, false, mods}, known, 0};
+}
+KeyEvent up(uint8_t s) { return {Kind::kUp, {s, false, 0}, false, 0}; }
+
+TEST(KeyFeeder, StrokePressesItsModifiersAroundTheKey) {
+  KeyFeeder f;
+  EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
+            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), P(scan::kA), R(scan::kA),
+                                  R(scan::kLeftShift), R(scan::kCtrl)}));
+  EXPECT_EQ(f.feed(stroke(scan::kUp, 0, true)),
+            (std::vector<PcInput>{P(scan::kUp, true), R(scan::kUp, true)}));
+  EXPECT_EQ(f.heldMods(), 0);
+}
+
+TEST(KeyFeeder, StrokeLeavesModifiersTheUserHoldsDown) {
+  KeyFeeder f;
+  EXPECT_EQ(f.feed(down(scan::kCtrl)), (std::vector<PcInput>{P(scan::kCtrl)}));
+  EXPECT_EQ(f.feed(down(scan::kRightShift)), (std::vector<PcInput>{P(scan::kRightShift)}));
+  // A Shift stroke is satisfied by the right Shift already down.
+  EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
+            (std::vector<PcInput>{P(scan::kA), R(scan::kA)}));
+  EXPECT_EQ(f.heldMods(), mod::kCtrl | mod::kRightShift);
+  EXPECT_EQ(f.releaseAll(), (std::vector<PcInput>{R(scan::kRightShift), R(scan::kCtrl)}));
+}
+
+TEST(KeyFeeder, KittyPressPutsShiftKeysRightFirst) {
+  KeyFeeder f;
+  // The Ctrl press was lost (held before the program started): the PC gets it now.
+  EXPECT_EQ(f.feed(down(scan::kA, mod::kCtrl, true)),
+            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kA)}));
+  EXPECT_EQ(f.feed(up(scan::kA)), (std::vector<PcInput>{R(scan::kA)}));
+  // The Ctrl release was lost: the next press without Ctrl lets it go.
+  EXPECT_EQ(f.feed(down(scan::kZ, 0, true)), (std::vector<PcInput>{R(scan::kCtrl), P(scan::kZ)}));
+}
+
+TEST(KeyFeeder, ModifierRepeatsAndStrayReleasesDoNotReachThePc) {
+  KeyFeeder f;
+  EXPECT_EQ(f.feed(down(scan::kAlt)).size(), 1u);
+  EXPECT_TRUE(f.feed(down(scan::kAlt)).empty());
+  EXPECT_EQ(f.feed(up(scan::kAlt)).size(), 1u);
+  EXPECT_TRUE(f.feed(up(scan::kAlt)).empty());
+  // An ordinary key repeats as a PC's typematic does.
+  EXPECT_EQ(f.feed(down(scan::kA)).size(), 1u);
+  EXPECT_EQ(f.feed(down(scan::kA)).size(), 1u);
+}
+
+TEST(KeyFeeder, CharacterWithoutKeyIsStoredDirectly) {
+  KeyFeeder f;
+  EXPECT_EQ(f.feed({Kind::kChar, {}, false, 0x82}),
+            (std::vector<PcInput>{{PcInput::Kind::kStoreChar, 0x82, false}}));
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,106 @@
+#include "platform/terminal/session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/bios_data.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/terminal/tty.h"
+
+namespace term {
+namespace {
+
+// Text rows the PC offers after the 8x8 character set is loaded, tallest first: a terminal
+// that cannot show them keeps 25.
+constexpr int kTallRowChoices[] = {50, 43};
+constexpr int kNormalRows = 25;
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+
+uint8_t tallRows(const Tty& tty) {
+  const auto size = tty.size();
+  for (int rows : kTallRowChoices) {
+    if (size && size->rows >= rows) return static_cast<uint8_t>(rows);
+  }
+  return kNormalRows;
+}
+
+// The BIOS tick count of this moment of the day, as a PC switched on now would have it.
+uint32_t ticksSinceMidnight() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+  return static_cast<uint32_t>(static_cast<double>(seconds) * kTicksPerSecond) % pc::kTicksPerDay;
+}
+
+}  // namespace
+
+std::string dosPath(const std::string& host_path) {
+  std::string out;
+  if (!host_path.empty() && host_path[0] == '/') out = "C:";
+  for (char c : host_path) out += c == '/' ? '\\' : c;
+  return out;
+}
+
+std::string dosDirectory(const std::filesystem::path& host_folder) {
+  std::string s = host_folder.lexically_normal().generic_string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  std::string out;
+  for (char c : s) out += c == '/' ? '\\' : c;
+  if (out.empty() || out[0] != '\\') out.insert(out.begin(), '\\');
+  return out;
+}
+
+std::vector<std::string> takeHostOptions(int argc, char** argv, SessionOptions& options) {
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--quiet") {
+      options.bell = false;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  return rest;
+}
+
+int runInTerminal(const pc::Program& program, const std::string& tail,
+                  const SessionOptions& options) {
+  Tty tty(STDIN_FILENO, STDOUT_FILENO);
+  pc::MachineConfig config;
+  config.drive_c = "/";
+  std::error_code ec;
+  config.cwd = dosDirectory(std::filesystem::current_path(ec));
+  config.tall_rows = tallRows(tty);
+  config.start_ticks = ticksSinceMidnight();
+  config.host_stdout = options.host_stdout;
+  pc::Machine machine(config);
+  TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
+  machine.setHost(&host);
+  for (const pc::Program& p : options.also_installed) machine.addProgram(p);
+  machine.addProgram(program);
+
+  host.begin(machine);
+  int code = 0;
+  std::string failure;
+  try {
+    const pc::ExitStatus status = machine.exec(program, tail);
+    code = status.code;
+    if (status.dos_error != 0) failure = "not enough memory to start " + program.name;
+  } catch (const pc::MachineHalted& h) {
+    failure = h.why;
+    code = 1;
+  } catch (const std::exception& e) {
+    failure = std::string("the virtual PC stopped: ") + e.what();
+    code = 70;
+  }
+  host.end(machine);
+  machine.setHost(nullptr);
+  if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program.name.c_str(), failure.c_str());
+  return code;
+}
+
+}  // namespace term

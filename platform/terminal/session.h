@@ -1,0 +1,33 @@
+// Runs a program of the virtual PC in the terminal the host command was started from: drive C:
+// is the host's root folder and the current directory the host's current directory.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace term {
+
+struct SessionOptions {
+  bool bell = true;
+  bool full_screen = false;   // the screen is shown from the start (a DOS session)
+  bool host_stdout = true;    // DOS standard output goes to the terminal as ordinary text
+  std::vector<pc::Program> also_installed;  // programs the PC knows besides the one started
+};
+
+// Runs `program` with this command tail and returns its exit code.
+int runInTerminal(const pc::Program& program, const std::string& tail,
+                  const SessionOptions& options);
+
+// A host path in DOS spelling on drive C: (the host's root): "/home/me/f.oxf" becomes
+// "C:\home\me\f.oxf", "art/FONTS" becomes "art\FONTS".
+std::string dosPath(const std::string& host_path);
+// The host's folder as the current directory of drive C:, e.g. "\home\me".
+std::string dosDirectory(const std::filesystem::path& host_folder);
+
+// Parses the options every host command takes (--quiet: no bell) off the front of argv;
+// returns the remaining arguments.
+std::vector<std::string> takeHostOptions(int argc, char** argv, SessionOptions& options);
+
+}  // namespace term

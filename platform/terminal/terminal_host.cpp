@@ -1,0 +1,313 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "platform/video.h"
+
+namespace term {
+namespace {
+
+constexpr uint64_t kNsPerMs = 1'000'000;
+// A program polling the keyboard gets its turn back this often, whatever the timer does.
+constexpr int kKeyPollWaitMs = 5;
+// The Linux console's shift keys are looked at this often while nothing else happens.
+constexpr int kConsolePollMs = 20;
+// If the program kept the machine busy longer than this, the clock jumps instead of
+// delivering every tick it missed.
+constexpr uint64_t kMaxCatchUpNs = 5'000'000'000;
+// Tones faster than this become one bell.
+constexpr auto kBellSpacing = std::chrono::milliseconds(250);
+// Start lines of the cursor that count as a tall (block) cursor: an insert-mode cursor starts
+// at most halfway down the character cell.
+constexpr int kCursorLineMask = 0x1F;
+constexpr int kTallCursorLines = 3;
+
+constexpr uint16_t kBlankCell = 0x0720;
+
+// Monochrome attributes in the colours that look the same in a terminal.
+uint8_t monoToColour(uint8_t a) {
+  const uint8_t blink = a & 0x80;
+  const uint8_t bright = a & 0x08;
+  switch (a & 0x77) {
+    case 0x00: return 0x00;                       // invisible
+    case 0x70: return blink | 0x70 | (bright ? 0x08 : 0);  // reverse video
+    default: return blink | bright | 0x07;        // normal and underlined text
+  }
+}
+
+bool blankCell(uint16_t cell) {
+  const uint8_t ch = cell & 0xFF;
+  const uint8_t background = (cell >> 12) & 0x7;
+  return (ch == ' ' || ch == 0 || ch == 0xFF) && background == 0;
+}
+
+// The row the shell's prompt belongs below: the cursor's row or the last row showing anything.
+int lastUsedRow(const Frame& f) {
+  int last = -1;
+  for (int r = f.rows - 1; r >= 0 && last < 0; --r) {
+    for (int c = 0; c < f.columns; ++c) {
+      if (!blankCell(f.cell(c, r))) {
+        last = r;
+        break;
+      }
+    }
+  }
+  return last;
+}
+
+std::string plainText(const Frame& f, int last_row) {
+  std::string out;
+  for (int r = 0; r <= last_row; ++r) {
+    std::string line;
+    for (int c = 0; c < f.columns; ++c) line += static_cast<char>(f.cell(c, r) & 0xFF);
+    while (!line.empty() && (line.back() == ' ' || line.back() == 0)) line.pop_back();
+    out += pc::cp437::toUtf8(line);
+    out += "\n";
+  }
+  return out;
+}
+
+// DOS console output as terminal text: the control bytes that move the cursor act, every
+// other byte is its glyph.
+std::string consoleText(std::string_view bytes, bool bell) {
+  std::string out;
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b == '\r' || b == '\n' || b == '\t' || b == '\b') {
+      out += ch;
+    } else if (b == 0x07) {
+      if (bell) out += ch;
+    } else {
+      out += pc::cp437::toUtf8(b);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Frame captureFrame(pc::Machine& m) {
+  pc::Video& v = m.video();
+  Frame f;
+  f.columns = std::clamp(v.columns(), 1, 132);
+  f.rows = std::clamp(v.rows(), 1, 60);
+  f.cells.resize(static_cast<size_t>(f.columns * f.rows));
+  const bool mono = v.monochrome();
+  for (int r = 0; r < f.rows; ++r) {
+    for (int c = 0; c < f.columns; ++c) {
+      uint16_t cell = v.cell(c, r);
+      if (mono) cell = static_cast<uint16_t>((cell & 0xFF) | (monoToColour(cell >> 8) << 8));
+      f.cells[static_cast<size_t>(r * f.columns + c)] = cell;
+    }
+  }
+  f.cursor_column = std::clamp(v.cursorColumn(), 0, f.columns - 1);
+  f.cursor_row = std::clamp(v.cursorRow(), 0, f.rows - 1);
+  f.cursor_visible = v.cursorVisible();
+  const uint16_t shape = v.cursorShape();
+  const int start = (shape >> 8) & kCursorLineMask;
+  const int end = shape & kCursorLineMask;
+  f.cursor_block = end - start >= kTallCursorLines;
+  return f;
+}
+
+TerminalHost::TerminalHost(Tty& tty, HostOptions options) : tty_(tty), options_(options) {}
+
+uint64_t TerminalHost::virtualNow(Clock::time_point t) const {
+  const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(t - real_base_).count();
+  return virtual_base_ + static_cast<uint64_t>(std::max<int64_t>(real, 0));
+}
+
+void TerminalHost::begin(pc::Machine& m) {
+  real_base_ = Clock::now();
+  virtual_base_ = m.now();
+  last_byte_ = real_base_;
+  initial_ = captureFrame(m);
+  linux_console_ = tty_.consoleShiftState().has_value();
+  if (options_.full_screen) showScreen(m);
+}
+
+void TerminalHost::showScreen(pc::Machine& m) {
+  if (showing_ || !tty_.interactive()) return;
+  showing_ = true;
+  const auto size = tty_.size();
+  tty_.enterScreen(size ? size->rows : captureFrame(m).rows);
+  pen_ = Pen{};
+}
+
+void TerminalHost::draw(pc::Machine& m) {
+  const bool resized = tty_.takeResize();
+  if (!showing_) return;
+  if (resized) {
+    pen_ = Pen{};
+    too_small_ = false;
+    tty_.write("\x1b[0m\x1b[H\x1b[2J");
+  }
+  Frame now = captureFrame(m);
+  const auto size = tty_.size();
+  if (size && (size->columns < now.columns || size->rows < now.rows)) {
+    if (!too_small_) {
+      too_small_ = true;
+      pen_ = Pen{};
+      tty_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25hThe terminal is " + std::to_string(size->columns) +
+                 "x" + std::to_string(size->rows) + "; the PC screen needs " +
+                 std::to_string(now.columns) + "x" + std::to_string(now.rows) +
+                 ". Please make the window larger.\r\n");
+    }
+    return;
+  }
+  if (too_small_) {
+    too_small_ = false;
+    tty_.write("\x1b[H\x1b[2J");
+  }
+  if (pen_.known && now == shown_) return;
+  // Rows the PC no longer has (a switch back from 50 rows) are cleared.
+  if (pen_.known && now.rows < shown_.rows) tty_.write("\x1b[0m\x1b[" + std::to_string(now.rows + 1) + "H\x1b[J");
+  if (pen_.known && now.rows != shown_.rows) pen_ = Pen{};
+  tty_.write(renderFrame(shown_, now, pen_));
+  shown_ = std::move(now);
+  const int last = std::max(lastUsedRow(shown_), shown_.cursor_row);
+  tty_.setExitLine(last, lastUsedRow(shown_) >= shown_.cursor_row || shown_.cursor_column > 0);
+}
+
+void TerminalHost::ringForTones(pc::Machine& m) {
+  const auto& tones = m.speaker().tones();
+  if (tones.size() <= tones_seen_) return;
+  tones_seen_ = tones.size();
+  if (!options_.bell) return;
+  const auto now = Clock::now();
+  if (now - last_bell_ < kBellSpacing) return;
+  last_bell_ = now;
+  tty_.write("\a");
+}
+
+void TerminalHost::apply(pc::Machine& m, const std::vector<PcInput>& inputs) {
+  for (const PcInput& in : inputs) {
+    switch (in.kind) {
+      case PcInput::Kind::kPress: m.keyboard().press(in.code, in.extended); break;
+      case PcInput::Kind::kRelease: m.keyboard().release(in.code, in.extended); break;
+      case PcInput::Kind::kStoreChar: {
+        // A character no key of the PC's keyboard types goes straight into the BIOS buffer.
+        pc::Regs r;
+        r.setAh(pc::keyboard_fn::kStore);
+        r.cx = in.code;
+        m.interrupt(pc::irq::kKeyboardService, r);
+        break;
+      }
+    }
+  }
+}
+
+void TerminalHost::pollConsoleShiftKeys(pc::Machine& m) {
+  if (!linux_console_) return;
+  const auto state = tty_.consoleShiftState();
+  if (!state || *state == console_mods_) return;
+  static constexpr struct {
+    uint8_t bit;
+    uint8_t scan;
+  } kKeys[] = {{pc::mod::kCtrl, pc::scan::kCtrl},
+               {pc::mod::kAlt, pc::scan::kAlt},
+               {pc::mod::kShift, pc::scan::kLeftShift},
+               {pc::mod::kRightShift, pc::scan::kRightShift}};
+  for (const auto& k : kKeys) {
+    const bool was = console_mods_ & k.bit;
+    const bool is = *state & k.bit;
+    if (was == is) continue;
+    KeyEvent e{is ? KeyEvent::Kind::kDown : KeyEvent::Kind::kUp, pc::Stroke{k.scan, false, 0}, false, 0};
+    apply(m, feeder_.feed(e));
+  }
+  console_mods_ = *state;
+}
+
+void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) {
+  if (!pending_.empty()) {
+    const auto waited = Clock::now() - last_byte_;
+    const auto left = std::chrono::nanoseconds(kEscapeTimeoutNs) - waited;
+    const int left_ms = static_cast<int>(
+        std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0));
+    timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+  }
+  if (linux_console_) timeout_ms = timeout_ms < 0 ? kConsolePollMs : std::min(timeout_ms, kConsolePollMs);
+  const size_t before = pending_.size();
+  if (!tty_.read(pending_, timeout_ms)) input_ended = true;
+  const auto now = Clock::now();
+  if (pending_.size() > before) last_byte_ = now;
+  pollConsoleShiftKeys(m);
+  if (pending_.empty()) return;
+  DecodeContext ctx;
+  ctx.quiet_ns = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_byte_).count());
+  if (input_ended) ctx.quiet_ns = kEscapeTimeoutNs;
+  ctx.kitty_events = kitty_events_;
+  ctx.console_mods = console_mods_;
+  Decoded d = decodeKeys(pending_, ctx);
+  pending_.erase(0, d.consumed);
+  for (const KeyEvent& e : d.events) {
+    if (e.kind == KeyEvent::Kind::kKittyFlags) {
+      // Flag 2: presses, repeats and releases are reported apart.
+      kitty_events_ = e.ch & 2;
+      continue;
+    }
+    apply(m, feeder_.feed(e));
+  }
+}
+
+void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
+  if (!showing_) {
+    const bool drew = !(captureFrame(m).cells == initial_.cells);
+    if (why != pc::Wait::kDelay || drew) showScreen(m);
+  }
+  draw(m);
+  ringForTones(m);
+
+  uint64_t target = why == pc::Wait::kDelay ? deadline_ns : m.timer().nextTickTime();
+  auto now = Clock::now();
+  uint64_t mapped = virtualNow(now);
+  if (mapped > m.now() + kMaxCatchUpNs) {
+    virtual_base_ = m.now();
+    real_base_ = now;
+    mapped = m.now();
+  }
+  int timeout_ms = 0;
+  if (target > mapped) {
+    timeout_ms = static_cast<int>((target - mapped + kNsPerMs - 1) / kNsPerMs);
+  }
+  if (why == pc::Wait::kKeyPoll) timeout_ms = std::min(timeout_ms, kKeyPollWaitMs);
+  bool input_ended = false;
+  takeInput(m, timeout_ms, input_ended);
+  const uint64_t reached = virtualNow(Clock::now());
+  if (reached > m.now()) m.advanceTo(reached);
+  if (input_ended && why == pc::Wait::kKey && !m.keyboard().hasKey()) {
+    throw pc::MachineHalted{"the terminal's input ended"};
+  }
+}
+
+void TerminalHost::standardOutput(std::string_view bytes) {
+  const std::string text = consoleText(bytes, options_.bell);
+  if (showing_) {
+    held_output_ += text;
+    return;
+  }
+  tty_.write(text);
+}
+
+void TerminalHost::end(pc::Machine& m) {
+  const Frame last = captureFrame(m);
+  const bool drew = !(last.cells == initial_.cells);
+  if (tty_.interactive()) {
+    if (drew) showScreen(m);
+    if (showing_) draw(m);
+    ringForTones(m);
+  } else if (drew) {
+    tty_.write(plainText(last, std::max(lastUsedRow(last), -1)));
+  }
+  tty_.restore();
+  if (!held_output_.empty()) tty_.write(held_output_);
+  held_output_.clear();
+}
+
+}  // namespace term

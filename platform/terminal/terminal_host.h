@@ -1,0 +1,68 @@
+// The virtual PC shown in a real terminal: while the machine waits, the host draws what the PC
+// shows, turns the bytes the terminal sends into PC key presses and releases, keeps the PC's
+// clock with real time and rings the bell for tones.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/key_feeder.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/tty.h"
+
+namespace term {
+
+struct HostOptions {
+  bool bell = true;          // tones ring the terminal bell; off: tones are silent
+  bool full_screen = false;  // show the screen from the start (a DOS session)
+};
+
+// The PC's screen as a frame.
+Frame captureFrame(pc::Machine& m);
+
+class TerminalHost : public pc::Host {
+ public:
+  TerminalHost(Tty& tty, HostOptions options);
+  // Starts the clock and notes the screen the program starts with.
+  void begin(pc::Machine& m);
+  // The program ended: the last screen stays in the terminal, the terminal is put back, and
+  // standard output held back while the screen was shown follows it.
+  void end(pc::Machine& m);
+
+  void idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) override;
+  void standardOutput(std::string_view bytes) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  uint64_t virtualNow(Clock::time_point t) const;
+  void showScreen(pc::Machine& m);
+  void draw(pc::Machine& m);
+  void ringForTones(pc::Machine& m);
+  void takeInput(pc::Machine& m, int timeout_ms, bool& input_ended);
+  void apply(pc::Machine& m, const std::vector<PcInput>& inputs);
+  void pollConsoleShiftKeys(pc::Machine& m);
+
+  Tty& tty_;
+  HostOptions options_;
+  bool showing_ = false;
+  Frame initial_;
+  Frame shown_;
+  Pen pen_;
+  bool too_small_ = false;
+  Clock::time_point real_base_{};
+  uint64_t virtual_base_ = 0;
+  std::string pending_;  // input bytes of a sequence not yet complete
+  Clock::time_point last_byte_{};
+  bool kitty_events_ = false;
+  bool linux_console_ = false;
+  uint8_t console_mods_ = 0;
+  KeyFeeder feeder_;
+  size_t tones_seen_ = 0;
+  Clock::time_point last_bell_{};
+  std::string held_output_;
+};
+
+}  // namespace term

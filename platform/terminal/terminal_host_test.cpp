@@ -1,0 +1,174 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/bios_data.h"
+#include "platform/console.h"
+#include "platform/dos_calls.h"
+#include "platform/interrupts.h"
+#include "platform/process.h"
+
+namespace term {
+namespace {
+
+// A pseudo-terminal of the given size standing in for the user's terminal: what the test
+// writes to it is typed, what the host writes is collected.
+class FakeTerminal {
+ public:
+  FakeTerminal(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        std::lock_guard lock(mutex_);
+        output_.append(buf, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~FakeTerminal() {
+    stop_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+  int slave() const { return slave_; }
+  void type(std::string_view bytes) { EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  std::string output() {
+    // Let the reader drain what is still in flight.
+    for (int i = 0; i < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  std::thread reader_;
+};
+
+std::string screenRow(pc::Machine& m, int row) {
+  const Frame f = captureFrame(m);
+  std::string s;
+  for (int c = 0; c < f.columns; ++c) s += static_cast<char>(f.cell(c, row) & 0xFF);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Echoes typed characters until Esc; an extended key shows as '#'.
+int echoUntilEsc(pc::Process& p) {
+  pc::Console con(p.machine());
+  con.write("Type:");
+  for (;;) {
+    const uint8_t k = con.readKey();
+    if (k == 0x1B) return 3;
+    if (k == 0) {
+      con.readKey();
+      con.writeChar('#');
+    } else {
+      con.writeChar(k);
+    }
+  }
+}
+
+struct Outcome {
+  int code = -1;
+  std::string output;
+};
+
+Outcome runIn(FakeTerminal& t, pc::Machine& m, pc::Program program, HostOptions options = {}) {
+  Outcome run;
+  {
+    Tty tty(t.slave(), t.slave());
+    TerminalHost host(tty, options);
+    m.setHost(&host);
+    host.begin(m);
+    run.code = m.exec(program, "").code;
+    host.end(m);
+    m.setHost(nullptr);
+  }
+  run.output = t.output();
+  return run;
+}
+
+TEST(TerminalHost, TypedKeysReachTheProgramAndTheScreenIsDrawn) {
+  FakeTerminal t(80, 25);
+  pc::Machine m;
+  t.type("h\xc3\xa9\x1b[A\x1b");  // h, e acute, Up, Esc
+  const Outcome run = runIn(t, m, {"ECHO", 0x10000, echoUntilEsc});
+  EXPECT_EQ(run.code, 3);
+  EXPECT_EQ(screenRow(m, 0), "Type:h\x82#");
+  EXPECT_NE(run.output.find("Type:h\u00e9#"), std::string::npos) << run.output;
+  // The terminal is put back after the last frame: kitty and xterm key modes off, cursor on.
+  const size_t off = run.output.rfind("\x1b[<u");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_GT(off, run.output.find("Type:"));
+  EXPECT_NE(run.output.find("\x1b[?25h", off), std::string::npos);
+}
+
+TEST(TerminalHost, StandardOutputWithoutAScreenIsOrdinaryText) {
+  FakeTerminal t(80, 25);
+  pc::MachineConfig config;
+  config.host_stdout = true;
+  pc::Machine m(config);
+  const Outcome run = runIn(t, m, {"SAY", 0x10000, [](pc::Process& p) {
+                                 pc::DosCalls dos(p);
+                                 dos.writeStandardOutput("Installed.\r\n\x01\r\n");
+                                 return 0;
+                               }});
+  EXPECT_NE(run.output.find("Installed.\r\n\u263a\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\x1b[2J"), std::string::npos) << "the screen was taken over";
+}
+
+TEST(TerminalHost, HotKeyChordReachesAKeyboardHook) {
+  FakeTerminal t(80, 25);
+  pc::Machine m;
+  uint8_t seen_together = 0;
+  t.type("\x1d" "5\x1b");  // the prefix chord Ctrl with right Shift, then Esc
+  const Outcome run = runIn(t, m, {"HOOK", 0x10000, [&](pc::Process& p) {
+                                 pc::Machine& mm = p.machine();
+                                 const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
+                                 mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
+                                   mm.callInterruptHandler(old, r);
+                                   const uint8_t flags = mm.memory().read8(pc::bda::at(pc::bda::kShiftFlags));
+                                   if ((flags & 0x05) == 0x05) seen_together = flags;
+                                 }));
+                                 pc::Console con(mm);
+                                 while (con.readKey() != 0x1B) {
+                                 }
+                                 mm.setVector(pc::irq::kKeyboard, old);
+                                 return 0;
+                               }});
+  EXPECT_EQ(seen_together & 0x0F, pc::shift::kCtrl | pc::shift::kRightShift);
+  EXPECT_EQ(m.memory().read8(pc::bda::at(pc::bda::kShiftFlags)) & 0x0F, 0) << "keys left held";
+}
+
+TEST(TerminalHost, SmallTerminalGetsAMessageInsteadOfTheScreen) {
+  FakeTerminal t(60, 20);
+  pc::Machine m;
+  t.type("x\x1b");
+  const Outcome run = runIn(t, m, {"ECHO", 0x10000, echoUntilEsc});
+  EXPECT_NE(run.output.find("The terminal is 60x20; the PC screen needs 80x25."), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Type:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace term

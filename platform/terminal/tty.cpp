@@ -1,0 +1,215 @@
+#include "platform/terminal/tty.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/keys.h"
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define OX_HAVE_SANITIZER_DEATH_CALLBACK 1
+#endif
+#endif
+
+namespace term {
+namespace {
+
+// Modes switched on while a program runs: the kitty keyboard protocol (disambiguated keys,
+// press/repeat/release events, every key as an escape code, with its text) and xterm's
+// modified forms of other keys. The query after them learns whether kitty's events come.
+constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b[?u";
+// Undone in reverse, with the colours, the cursor and its shape back to the terminal's own.
+constexpr char kKeyModesOff[] = "\x1b[>4m\x1b[<u";
+constexpr char kLookOff[] = "\x1b[0m\x1b[?25h\x1b[0 q";
+
+// Bits of the Linux console's shift state (TIOCLINUX subcode 6).
+constexpr uint8_t kKgShift = 1 << 0;
+constexpr uint8_t kKgCtrl = 1 << 2;
+constexpr uint8_t kKgAlt = 1 << 3;
+constexpr uint8_t kKgShiftL = 1 << 4;
+constexpr uint8_t kKgShiftR = 1 << 5;
+constexpr uint8_t kKgCtrlL = 1 << 6;
+constexpr uint8_t kKgCtrlR = 1 << 7;
+
+// What a signal handler needs to put the terminal back. Signal handlers cannot reach an
+// object, so this one record is shared with them; only async-signal-safe calls touch it.
+struct RestoreState {
+  std::atomic<bool> active{false};
+  int in_fd = 0;
+  int out_fd = 1;
+  bool have_termios = false;
+  termios saved{};
+  std::atomic<bool> in_screen{false};
+  std::atomic<int> exit_row{0};
+  std::atomic<bool> exit_below{false};
+  std::atomic<bool> resized{false};
+};
+RestoreState g_restore;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+struct sigaction g_previous[NSIG];
+
+void writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Async-signal-safe: no allocation, no locks.
+void restoreTerminal() {
+  if (!g_restore.active.exchange(false)) return;
+  char buf[96];
+  size_t n = 0;
+  auto put = [&](const char* s) {
+    while (*s && n < sizeof buf) buf[n++] = *s++;
+  };
+  put(kKeyModesOff);
+  put(kLookOff);
+  if (g_restore.in_screen.load()) {
+    // Cursor to the line the next shell prompt belongs on.
+    char num[12];
+    int row = g_restore.exit_row.load() + 1;
+    int k = 0;
+    do {
+      num[k++] = static_cast<char>('0' + row % 10);
+      row /= 10;
+    } while (row > 0 && k < 11);
+    put("\x1b[");
+    while (k > 0 && n < sizeof buf) buf[n++] = num[--k];
+    put("H");
+    if (g_restore.exit_below.load()) put("\r\n");
+  }
+  writeAll(g_restore.out_fd, buf, n);
+  if (g_restore.have_termios) tcsetattr(g_restore.in_fd, TCSAFLUSH, &g_restore.saved);
+}
+
+void onFatalSignal(int sig) {
+  restoreTerminal();
+  // Hand the signal on to what was there before (the default, or a sanitizer's report).
+  sigaction(sig, &g_previous[sig], nullptr);
+  if (sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE) return;  // faults again
+  raise(sig);
+}
+
+void onResize(int) { g_restore.resized.store(true); }
+
+#ifdef OX_HAVE_SANITIZER_DEATH_CALLBACK
+void onSanitizerDeath() { restoreTerminal(); }
+#endif
+
+}  // namespace
+
+Tty::Tty(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
+  interactive_ = isatty(in_) && isatty(out_);
+  g_restore.in_fd = in_;
+  g_restore.out_fd = out_;
+  g_restore.in_screen = false;
+  if (!interactive_) return;
+  termios raw{};
+  if (tcgetattr(in_, &g_restore.saved) == 0) {
+    g_restore.have_termios = true;
+    raw = g_restore.saved;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+  }
+  for (int sig : kFatalSignals) {
+    struct sigaction sa{};
+    sa.sa_handler = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, &g_previous[sig]);
+  }
+  struct sigaction winch{};
+  winch.sa_handler = onResize;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, nullptr);
+#ifdef OX_HAVE_SANITIZER_DEATH_CALLBACK
+  __sanitizer_set_death_callback(onSanitizerDeath);
+#endif
+  g_restore.active = true;
+  if (g_restore.have_termios) tcsetattr(in_, TCSAFLUSH, &raw);
+  write(kKeyModesOn);
+}
+
+Tty::~Tty() {
+  restore();
+  if (!interactive_) return;
+  for (int sig : kFatalSignals) sigaction(sig, &g_previous[sig], nullptr);
+  signal(SIGWINCH, SIG_DFL);
+}
+
+std::optional<TerminalSize> Tty::size() const {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+  return TerminalSize{ws.ws_col, ws.ws_row};
+}
+
+bool Tty::takeResize() { return g_restore.resized.exchange(false); }
+
+void Tty::write(std::string_view bytes) { writeAll(out_, bytes.data(), bytes.size()); }
+
+bool Tty::read(std::string& into, int timeout_ms) {
+  pollfd p{in_, POLLIN, 0};
+  const int r = poll(&p, 1, timeout_ms);
+  if (r <= 0) return true;  // time out, or a signal (a resize) woke us
+  char buf[4096];
+  const ssize_t n = ::read(in_, buf, sizeof buf);
+  if (n == 0) return false;
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  into.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+std::optional<uint8_t> Tty::consoleShiftState() const {
+  if (!interactive_) return std::nullopt;
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(in_, TIOCLINUX, &arg) != 0) return std::nullopt;
+  const auto kg = static_cast<uint8_t>(arg);
+  uint8_t mods = 0;
+  if (kg & kKgShiftR) mods |= pc::mod::kRightShift;
+  if ((kg & kKgShiftL) || ((kg & kKgShift) && !(kg & kKgShiftR))) mods |= pc::mod::kShift;
+  if (kg & (kKgCtrl | kKgCtrlL | kKgCtrlR)) mods |= pc::mod::kCtrl;
+  if (kg & kKgAlt) mods |= pc::mod::kAlt;
+  return mods;
+}
+
+void Tty::enterScreen(int rows) {
+  if (in_screen_) return;
+  in_screen_ = true;
+  g_restore.in_screen = true;
+  // Newlines at the bottom line carry what the terminal shows into its scroll-back.
+  std::string s = "\x1b[999;1H";
+  s.append(static_cast<size_t>(rows > 0 ? rows : 0), '\n');
+  s += "\x1b[H\x1b[2J";
+  write(s);
+}
+
+void Tty::setExitLine(int row, bool below) {
+  g_restore.exit_row = row;
+  g_restore.exit_below = below;
+}
+
+void Tty::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (interactive_) restoreTerminal();
+}
+
+}  // namespace term

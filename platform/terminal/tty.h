@@ -1,0 +1,56 @@
+// The terminal the program runs in: raw input, the modes the key decoder wants, its size, and
+// putting everything back on every way out (normal end, fatal message, crash, a signal from
+// outside).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace term {
+
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+class Tty {
+ public:
+  // Takes over the terminal on these descriptors. Without a terminal (a pipe), input is read as
+  // it comes and nothing is switched.
+  Tty(int in_fd, int out_fd);
+  ~Tty();
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+
+  bool interactive() const { return interactive_; }
+  std::optional<TerminalSize> size() const;
+  // A resize happened since the last call.
+  bool takeResize();
+
+  void write(std::string_view bytes);
+  // Waits up to timeout_ms (negative: no limit) for input and appends it. False at end of input.
+  bool read(std::string& into, int timeout_ms);
+
+  // The Linux console's shift keys held (pc::mod bits), when this is a Linux virtual console.
+  std::optional<uint8_t> consoleShiftState() const;
+
+  // The full-screen part starts: the terminal's screen is scrolled into its scroll-back and
+  // the picture drawn from the top left.
+  void enterScreen(int rows);
+  bool inScreen() const { return in_screen_; }
+  // Where the cursor is left on the way out: the start of the line after `row` (0-based)
+  // when `below` is set, the start of `row` itself otherwise.
+  void setExitLine(int row, bool below);
+  // Puts the terminal back (idempotent); what the screen shows stays.
+  void restore();
+
+ private:
+  int in_ = 0;
+  int out_ = 1;
+  bool interactive_ = false;
+  bool in_screen_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace term

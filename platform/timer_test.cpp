@@ -1,0 +1,95 @@
+#include "platform/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bios_data.h"
+#include "platform/console.h"
+#include "platform/cpu.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+
+namespace pc {
+namespace {
+
+TEST(Timer, TicksReachAHookedUserTickInOrderAndChain) {
+  Machine m;
+  std::vector<uint32_t> counts;
+  const FarPtr old = m.vector(irq::kUserTick);
+  const FarPtr hook{0x3000, 0x0020};
+  m.placeCode(hook, [&](Regs& r) {
+    m.callInterruptHandler(old, r);
+    counts.push_back(m.timer().biosTicks());
+  });
+  m.setVector(irq::kUserTick, hook);
+  m.advanceMs(1000);
+  ASSERT_EQ(counts.size(), 18u) << "18.2 ticks a second";
+  for (uint32_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], i + 1);
+  m.advanceMs(10000);
+  EXPECT_EQ(m.timer().biosTicks(), 200u) << "ten more seconds";
+  m.setVector(irq::kUserTick, old);
+  m.advanceMs(1000);
+  EXPECT_EQ(counts.size(), 200u) << "the restored vector no longer calls the hook";
+}
+
+TEST(Timer, CountWrapsAtMidnightAndSetsTheFlag) {
+  MachineConfig config;
+  config.start_ticks = kTicksPerDay - 2;
+  Machine m(config);
+  m.advanceTo(Timer::tickTime(3));
+  EXPECT_EQ(m.timer().biosTicks(), 1u);
+  Regs r;
+  r.setAh(0x00);
+  m.interrupt(irq::kTimeOfDay, r);
+  EXPECT_EQ(r.al(), 1) << "midnight passed";
+  EXPECT_EQ(r.dx, 1);
+}
+
+TEST(Timer, TickWaitsWhileAnEarlierTickIsInService) {
+  Machine m;
+  int depth = 0, max_depth = 0, calls = 0;
+  const FarPtr hook{0x3000, 0x0030};
+  m.placeCode(hook, [&](Regs&) {
+    ++calls;
+    max_depth = std::max(max_depth, ++depth);
+    m.enableInterrupts();
+    if (calls == 1) m.spin(100'000'000 / Machine::kNsPerSpinLoop);  // 100 ms of busy waiting
+    --depth;
+  });
+  m.setVector(irq::kUserTick, hook);
+  m.advanceTo(Timer::tickTime(1));
+  EXPECT_EQ(max_depth, 1) << "the timer line is blocked until the BIOS sends its EOI";
+  EXPECT_EQ(calls, 2) << "one tick was latched during the long handler, the rest lost";
+}
+
+TEST(Speaker, ToneIsRecordedFromTheTimerAndPort61) {
+  Machine m;
+  m.advanceMs(5);
+  m.out(0x43, 0xB6);
+  const uint16_t divisor = 1193181 / 700;
+  m.out(0x42, divisor & 0xFF);
+  m.out(0x42, divisor >> 8);
+  m.out(0x61, m.in(0x61) | 3);
+  m.advanceMs(30);
+  m.out(0x61, m.in(0x61) & ~3);
+  ASSERT_EQ(m.speaker().tones().size(), 1u);
+  const Tone& t = m.speaker().tones()[0];
+  EXPECT_EQ(t.hz, 700u);
+  EXPECT_EQ(t.start_ns, 5'000'000u);
+  EXPECT_EQ(t.durationMs(), 30u);
+}
+
+TEST(Speaker, ConsoleSoundAndDelayMakeOneToneOfTheRightLength) {
+  Machine m;
+  Console con(m);
+  con.sound(440);
+  con.delay(50);
+  con.noSound();
+  ASSERT_EQ(m.speaker().tones().size(), 1u);
+  EXPECT_EQ(m.speaker().tones()[0].hz, 440u);
+  EXPECT_EQ(m.speaker().tones()[0].durationMs(), 50u);
+  EXPECT_FALSE(m.speaker().sounding());
+}
+
+}  // namespace
+}  // namespace pc

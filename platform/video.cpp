@@ -1,0 +1,227 @@
+#include "platform/video.h"
+
+#include "platform/bios_data.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kPageBytes80 = 0x1000;
+constexpr uint16_t kPageBytes40 = 0x0800;
+constexpr uint16_t kColorCursor = 0x0607;
+constexpr uint16_t kMonoCursor = 0x0B0C;
+constexpr uint16_t kCrtcColor = 0x3D4;
+constexpr uint16_t kCrtcMono = 0x3B4;
+constexpr uint16_t kBlankCell = 0x0720;
+constexpr uint8_t kTextRows = 25;
+constexpr uint8_t kCharHeightColor = 16;
+constexpr uint8_t kCharHeightMono = 14;
+constexpr uint8_t kCharHeight8x8 = 8;
+constexpr uint16_t kTextMemoryBytes = 0x8000;
+
+bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+}  // namespace
+
+Video::Video(Machine& m) : m_(m), mono_(m.config().video_mode == 7) {
+  setMode(m.config().video_mode);
+}
+
+uint8_t Video::mode() const { return m_.memory().read8(bda::at(bda::kVideoMode)); }
+int Video::columns() const { return m_.memory().read16(bda::at(bda::kColumns)); }
+int Video::rows() const { return m_.memory().read8(bda::at(bda::kRowsMinusOne)) + 1; }
+
+FarPtr Video::textBase() const {
+  return {mode() == 7 ? kMonoTextSegment : kColorTextSegment, 0};
+}
+
+FarPtr Video::pageStart() const {
+  return textBase() + m_.memory().read16(bda::at(bda::kPageOffset));
+}
+
+uint16_t Video::cell(int column, int row) const {
+  return m_.memory().read16(pageStart() + static_cast<uint16_t>((row * columns() + column) * 2));
+}
+
+namespace {
+FarPtr cursorSlot(const Machine& m) {
+  uint8_t page = m.memory().read8(bda::at(bda::kActivePage)) & 7;
+  return bda::at(static_cast<uint16_t>(bda::kCursorPos + page * 2));
+}
+}  // namespace
+
+int Video::cursorColumn() const { return m_.memory().read8(cursorSlot(m_)); }
+int Video::cursorRow() const { return m_.memory().read8(cursorSlot(m_) + 1); }
+
+void Video::setCursor(int column, int row) {
+  m_.memory().write8(cursorSlot(m_), static_cast<uint8_t>(column));
+  m_.memory().write8(cursorSlot(m_) + 1, static_cast<uint8_t>(row));
+}
+
+uint16_t Video::cursorShape() const { return m_.memory().read16(bda::at(bda::kCursorShape)); }
+
+bool Video::cursorVisible() const {
+  uint16_t shape = cursorShape();
+  uint8_t start = shape >> 8, end = shape & 0xFF;
+  if (start & 0x20) return false;
+  return (start & 0x1F) <= (end & 0x1F);
+}
+
+void Video::setMode(uint8_t mode) {
+  Memory& mem = m_.memory();
+  if (mono_ && mode != 7) mode = 7;
+  if (!mono_ && mode == 7) mode = 3;
+  mem.write8(bda::at(bda::kVideoMode), mode);
+  const bool wide = mode != 0 && mode != 1;
+  mem.write16(bda::at(bda::kColumns), wide ? 80 : 40);
+  mem.write16(bda::at(bda::kPageSize), wide ? kPageBytes80 : kPageBytes40);
+  mem.write16(bda::at(bda::kPageOffset), 0);
+  for (int p = 0; p < 8; ++p) mem.write16(bda::at(static_cast<uint16_t>(bda::kCursorPos + 2 * p)), 0);
+  mem.write16(bda::at(bda::kCursorShape), mono_ ? kMonoCursor : kColorCursor);
+  mem.write8(bda::at(bda::kActivePage), 0);
+  mem.write16(bda::at(bda::kCrtcPort), mono_ ? kCrtcMono : kCrtcColor);
+  mem.write8(bda::at(bda::kRowsMinusOne), kTextRows - 1);
+  mem.write16(bda::at(bda::kCharHeight), mono_ ? kCharHeightMono : kCharHeightColor);
+  if (isTextMode(mode)) {
+    for (uint16_t off = 0; off < kTextMemoryBytes; off += 2) mem.write16(textBase() + off, kBlankCell);
+  }
+}
+
+void Video::scrollUp(int left, int top, int right, int bottom, int lines, uint8_t attr) {
+  const int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  Memory& mem = m_.memory();
+  const FarPtr base = pageStart();
+  const int cols = columns();
+  auto at = [&](int c, int r) { return base + static_cast<uint16_t>((r * cols + c) * 2); };
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      const int from = r + lines;
+      mem.write16(at(c, r), from <= bottom ? mem.read16(at(c, from)) : uint16_t(attr << 8 | ' '));
+    }
+  }
+}
+
+void Video::scrollDown(int left, int top, int right, int bottom, int lines, uint8_t attr) {
+  const int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  Memory& mem = m_.memory();
+  const FarPtr base = pageStart();
+  const int cols = columns();
+  auto at = [&](int c, int r) { return base + static_cast<uint16_t>((r * cols + c) * 2); };
+  for (int r = bottom; r >= top; --r) {
+    for (int c = left; c <= right; ++c) {
+      const int from = r - lines;
+      mem.write16(at(c, r), from >= top ? mem.read16(at(c, from)) : uint16_t(attr << 8 | ' '));
+    }
+  }
+}
+
+void Video::teletype(uint8_t ch) {
+  int col = cursorColumn(), row = cursorRow();
+  const int cols = columns(), last_row = rows() - 1;
+  switch (ch) {
+    case 0x07:
+      return;
+    case 0x08:
+      if (col > 0) --col;
+      break;
+    case 0x0D:
+      col = 0;
+      break;
+    case 0x0A:
+      ++row;
+      break;
+    default: {
+      const FarPtr at = pageStart() + static_cast<uint16_t>((row * cols + col) * 2);
+      m_.memory().write8(at, ch);
+      if (++col >= cols) {
+        col = 0;
+        ++row;
+      }
+    }
+  }
+  if (row > last_row) {
+    const uint8_t attr = m_.memory().read8(pageStart() + static_cast<uint16_t>((last_row * cols + col) * 2 + 1));
+    scrollUp(0, 0, cols - 1, last_row, 1, attr);
+    row = last_row;
+  }
+  setCursor(col, row);
+}
+
+void Video::service(Regs& r) {
+  Memory& mem = m_.memory();
+  switch (r.ah()) {
+    case video_fn::kSetMode:
+      setMode(r.al() & 0x7F);
+      break;
+    case video_fn::kSetCursorShape:
+      mem.write16(bda::at(bda::kCursorShape), r.cx);
+      break;
+    case video_fn::kSetCursorPos:
+      setCursor(r.dl(), r.dh());
+      break;
+    case video_fn::kGetCursor:
+      r.setDl(static_cast<uint8_t>(cursorColumn()));
+      r.setDh(static_cast<uint8_t>(cursorRow()));
+      r.cx = cursorShape();
+      break;
+    case video_fn::kSelectPage: {
+      const uint8_t page = r.al() & 7;
+      mem.write8(bda::at(bda::kActivePage), page);
+      mem.write16(bda::at(bda::kPageOffset),
+                  static_cast<uint16_t>(page * mem.read16(bda::at(bda::kPageSize))));
+      break;
+    }
+    case video_fn::kScrollUp:
+      scrollUp(r.cl(), r.ch(), r.dl(), r.dh(), r.al(), r.bh());
+      break;
+    case video_fn::kScrollDown:
+      scrollDown(r.cl(), r.ch(), r.dl(), r.dh(), r.al(), r.bh());
+      break;
+    case video_fn::kReadCell:
+      r.ax = cell(cursorColumn(), cursorRow());
+      break;
+    case video_fn::kWriteCell:
+    case video_fn::kWriteChar: {
+      const FarPtr at = pageStart() + static_cast<uint16_t>((cursorRow() * columns() + cursorColumn()) * 2);
+      for (uint16_t i = 0; i < r.cx; ++i) {
+        mem.write8(at + static_cast<uint16_t>(2 * i), r.al());
+        if (r.ah() == video_fn::kWriteCell) mem.write8(at + static_cast<uint16_t>(2 * i + 1), r.bl());
+      }
+      break;
+    }
+    case video_fn::kTeletype:
+      teletype(r.al());
+      break;
+    case video_fn::kGetMode:
+      r.setAl(mode());
+      r.setAh(static_cast<uint8_t>(columns()));
+      r.setBh(mem.read8(bda::at(bda::kActivePage)));
+      break;
+    case video_fn::kCharacterSet:
+      if (mono_) break;  // a monochrome adapter has no character set services
+      if (r.al() == video_fn::kLoad8x8) {
+        mem.write8(bda::at(bda::kRowsMinusOne), static_cast<uint8_t>(m_.config().tall_rows - 1));
+        mem.write16(bda::at(bda::kCharHeight), kCharHeight8x8);
+      } else if (r.al() == video_fn::kFontInfo) {
+        r.cx = mem.read16(bda::at(bda::kCharHeight));
+        r.setDl(mem.read8(bda::at(bda::kRowsMinusOne)));
+        r.es = kColorTextSegment;  // the font's address is nobody's business here
+        r.bp = 0;
+      }
+      break;
+    case video_fn::kAlternateSelect:
+      if (!mono_ && r.bl() == 0x10) {
+        r.setBh(0);     // colour
+        r.setBl(3);     // 256 KiB
+        r.cx = 0x0009;  // switch settings of a VGA
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

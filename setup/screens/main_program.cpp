@@ -1,0 +1,175 @@
+// Start-up, the main menu loop and the exit of OXSETUP.
+#include <memory>
+
+#include "platform/bios_data.h"
+#include "platform/cpu.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "setup/program.h"
+#include "setup/screens/keyboard_hook.h"
+#include "setup/screens/screens.h"
+#include "setup/screens/target.h"
+#include "setup/ui/cells.h"
+
+namespace oxsetup {
+namespace {
+
+constexpr uint8_t kMonoMode = 7;
+constexpr uint32_t kImageBytes = 0x10000;
+constexpr uint16_t kDefaultRows = 25;
+constexpr int kMenuLeft = 12, kMenuTop = 4;
+constexpr uint8_t kMenuAttribute = 0x07, kMenuDisabledAttribute = 0x08;
+constexpr int kWindowsAtExit = 10;
+constexpr int kSaveQuestionRow = 24;
+constexpr std::string_view kStarOption = "*";
+
+uint8_t videoMode(pc::Machine& m) {
+  pc::Regs r;
+  r.setAh(pc::video_fn::kGetMode);
+  m.interrupt(pc::irq::kVideo, r);
+  return r.al();
+}
+
+void setVideoMode(pc::Machine& m, uint8_t mode) {
+  pc::Regs r;
+  r.setAh(pc::video_fn::kSetMode);
+  r.setAl(mode);
+  m.interrupt(pc::irq::kVideo, r);
+}
+
+// Loading the 8x8 character set puts an EGA or VGA into its tallest text mode; the font
+// information then tells its rows. The start-up mode is set again afterwards.
+uint16_t probeScreenRows(pc::Machine& m, uint8_t startup_mode) {
+  pc::Regs load;
+  load.setAh(pc::video_fn::kCharacterSet);
+  load.setAl(pc::video_fn::kLoad8x8);
+  load.setBl(0);
+  m.interrupt(pc::irq::kVideo, load);
+  pc::Regs info;
+  info.setAh(pc::video_fn::kCharacterSet);
+  info.setAl(pc::video_fn::kFontInfo);
+  info.setBh(0);
+  info.setDl(0);
+  m.interrupt(pc::irq::kVideo, info);
+  const uint16_t rows = info.dl() > 0 ? info.dl() + 1 : kDefaultRows;
+  setVideoMode(m, startup_mode);
+  return rows;
+}
+
+void keyboardDriverDialog(SetupState& s) {
+  for (;;) {
+    s.console.clearScreen();
+    s.helpers->writeMarked(
+        std::string("\r\nOrnatex Extended Keyboard Driver is currently turned ") +
+        (s.config.record.extended_driver_on == 1 ? "ON" : "OFF"));
+    s.unchanged = false;
+    if (!s.helpers->queryYesNo("\r\n\nDo you want to change the setting")) return;
+    s.config.record.extended_driver_on = s.config.record.extended_driver_on == 1 ? 0 : 1;
+  }
+}
+
+void quitSave(SetupState& s) {
+  if (!s.unchanged) {
+    s.console.gotoXY(1, kSaveQuestionRow);
+    if (s.helpers->queryYesNo("Save changes")) saveTarget(s);
+  }
+  s.done = true;
+}
+
+void runEntry(SetupState& s, int entry) {
+  switch (entry) {
+    case main_entry::kEditorConfiguration:
+      editorConfigurationScreen(s);
+      break;
+    case main_entry::kMouseConfiguration:
+      mouseConfigurationScreen(s);
+      break;
+    case main_entry::kKeyboardCustomize:
+      keyboardCustomizeScreen(s);
+      break;
+    case main_entry::kScreenMode:
+      screenModeScreen(s);
+      break;
+    case main_entry::kColors:
+      colorsScreen(s);
+      break;
+    case main_entry::kFilesDirectory:
+      filesDirectoryScreen(s);
+      break;
+    case main_entry::kMemoryUsage:
+      memoryUsageScreen(s);
+      break;
+    case main_entry::kDefaults:
+      defaultsScreen(s);
+      break;
+    case main_entry::kQuitSave:
+      quitSave(s);
+      break;
+    default:
+      break;  // Esc: the menu comes back
+  }
+}
+
+int runSetup(pc::Process& process) {
+  SetupState s(process);
+  s.kit.detectCursorShape();
+  s.startup_mode = videoMode(s.machine);
+  s.helpers.emplace(s.kit, s.startup_mode);
+  s.factory_record = builtInRecord();
+  const std::vector<std::string> args = process.arguments();
+  s.star_option = !args.empty() && args[0] == kStarOption;
+  s.screen_rows = kDefaultRows;
+  if (s.startup_mode == kMonoMode) {
+    s.kit.setScreenBuffer({pc::kMonoTextSegment, 0});
+  } else {
+    s.kit.setScreenBuffer({pc::kColorTextSegment, 0});
+    s.screen_rows = probeScreenRows(s.machine, s.startup_mode);
+  }
+  s.console.setAttribute(kNormalAttribute);
+  s.console.clearScreen();
+
+  openTarget(s);
+  locateTarget(s);
+  loadTarget(s);
+  s.done = false;
+  s.unchanged = true;
+  if (s.star_option) keyboardDriverDialog(s);
+  hookKeyboard(s);
+  s.console.clearScreen();
+
+  while (!s.done) {
+    const int entry =
+        s.kit.menu(kMenuLeft, kMenuTop, kMenuAttribute, kMenuDisabledAttribute, s.main_menu);
+    s.console.window(1, 1, kScreenColumns, kScreenRows);
+    runEntry(s, entry);
+    s.console.window(1, 1, kScreenColumns, kScreenRows);
+  }
+
+  s.kit.closeWindows(kWindowsAtExit);
+  closeTarget(s);
+  s.console.clearScreen();
+  s.helpers->cursorOn();
+  return 0;
+}
+
+}  // namespace
+
+SetupState::SetupState(pc::Process& p)
+    : process(p),
+      machine(p.machine()),
+      console(p.machine()),
+      dos(p),
+      kit(p, console),
+      main_menu(
+          {"Ornatex Configuration Utility", " ", "?    Editor Configuration",
+           "?    mOuse Configuration", "?    Keyboard Customize", "?    Screen Mode", "?    Colors",
+           "?    Files Directory", "?    Memory usage", "?    Defaults", "?    Quit/Save"},
+          kMainMenuStride) {}
+
+}  // namespace oxsetup
+
+pc::Program oxsetupProgram() {
+  return pc::Program{"OXSETUP", oxsetup::kImageBytes,
+                     [](pc::Process& p) { return oxsetup::runSetup(p); }};
+}

@@ -1,0 +1,16 @@
+// Screens not built yet: their menu entries lead straight back to the menu. A screen that
+// lands removes its line here.
+#include "setup/screens/screens.h"
+
+namespace oxsetup {
+
+void editorConfigurationScreen(SetupState&) {}
+void mouseConfigurationScreen(SetupState&) {}
+void keyboardCustomizeScreen(SetupState&) {}
+void screenModeScreen(SetupState&) {}
+void colorsScreen(SetupState&) {}
+void filesDirectoryScreen(SetupState&) {}
+void memoryUsageScreen(SetupState&) {}
+void defaultsScreen(SetupState&) {}
+
+}  // namespace oxsetup

@@ -1,0 +1,256 @@
+// Starts of OXCATCH: the bytes they write, their exit codes, installation, update and unload.
+#include <gtest/gtest.h>
+
+#include "capture/tests/fixture.h"
+
+namespace oxcatch::testing {
+namespace {
+
+constexpr std::string_view kDefaultReport =
+    "Press CTRL RIGHT-SHIFT to Capture Screen.\r\nSaving ORNATEX format files.\r\n";
+
+TEST(Install, NoOptionsWritesBannerReportAndStaysResident) {
+  Pc pc;
+  EXPECT_EQ(pc.start(), 0);
+  EXPECT_TRUE(pc.h.stayedResident());
+  EXPECT_EQ(pc.output(),
+            "\r\nOXCATCH - Ornatex v4.63 Screen Capture Utility\r\n"
+            "Saves text screens as .OX, .ANS, .ASC or .COM files while other programs run.\r\n"
+            "\n"
+            "Press CTRL RIGHT-SHIFT to Capture Screen.\r\n"
+            "Saving ORNATEX format files.\r\n"
+            "\nInstalled.\r\n");
+  ASSERT_TRUE(pc.resident());
+  EXPECT_EQ(pc.resident()->mode(), mode::kHotKey);
+  EXPECT_EQ(pc.resident()->keyMask(), 0x05);
+  EXPECT_EQ(pc.resident()->saveDirectory(), "C:\\");
+  EXPECT_EQ(pc.counter(), "SCRN0000");
+}
+
+TEST(Install, HooksTheMainVectorsAndReleasesTheEnvironment) {
+  Pc pc;
+  const uint8_t hooked[] = {0x09, 0x13, 0x1A, 0x1C, 0x25, 0x26, 0x28};
+  std::vector<pc::FarPtr> before;
+  for (uint8_t v : hooked) before.push_back(pc.m().vector(v));
+  const pc::FarPtr dos = pc.m().vector(0x21);
+  pc.start();
+  for (size_t i = 0; i < std::size(hooked); ++i) {
+    EXPECT_NE(pc.m().vector(hooked[i]), before[i]) << int(hooked[i]);
+  }
+  EXPECT_EQ(pc.m().vector(0x21), dos);
+}
+
+TEST(Install, MinModeLeavesDiskVectorsAlone) {
+  Pc pc;
+  const pc::FarPtr disk = pc.m().vector(0x13);
+  const pc::FarPtr read = pc.m().vector(0x25);
+  EXPECT_EQ(pc.start("/MINMODE /ascii"), 0);
+  EXPECT_EQ(pc.output(), kBanner +
+                             "Press CTRL RIGHT-SHIFT to Capture Screen.\r\n"
+                             "Saving ASCII format files.\r\n"
+                             "\nMinimum resource monitoring selected.\r"
+                             "\nInstalled.\r\n");
+  EXPECT_EQ(pc.m().vector(0x13), disk);
+  EXPECT_EQ(pc.m().vector(0x25), read);
+  EXPECT_EQ(pc.start("/minmode"), 0);
+  EXPECT_EQ(pc.output(), kBanner + "/MINMODE only usable when installing OxCatch.\r\n");
+}
+
+TEST(Install, ReportFollowsTheOptions) {
+  struct Case {
+    const char* tail;
+    std::string report;
+    uint8_t mode, mask, format;
+  };
+  const Case cases[] = {
+      {"/ansi", "Press CTRL RIGHT-SHIFT to Capture Screen.\r\nSaving ANSI format files.\r\n", 1,
+       0x05, 1},
+      {"/KEY ALT CTRL", "Press ALT CTRL to Capture Screen.\r\nSaving ORNATEX format files.\r\n", 1,
+       0x0C, 0},
+      {"/K /COM", "Press CTRL RIGHT-SHIFT to Capture Screen.\r\nSaving COM format files.\r\n", 1,
+       0x05, 3},
+      {"/key lshift /asc /KEY",
+       "Press CTRL RIGHT-SHIFT to Capture Screen.\r\nSaving ASCII format files.\r\n", 1, 0x05, 2},
+      {"/S 10 /ANS", "Capture Single Screen.\r\nSaving ANSI format files.\r\n", 2, 0x05, 1},
+      {"/INTERVAL 10 /KEY ALT", "Press ALT to Capture Screen.\r\nSaving ORNATEX format files.\r\n",
+       1, 0x08, 0},
+      {"/KEY ALT /INTERVAL 10", "Capture Screens on Intervals.\r\nSaving ORNATEX format files.\r\n",
+       3, 0x08, 0},
+      {"/COM /OX", std::string(kDefaultReport), 1, 0x05, 0},
+  };
+  for (const Case& c : cases) {
+    Pc pc;
+    EXPECT_EQ(pc.start(c.tail), 0) << c.tail;
+    EXPECT_EQ(pc.output(), kBanner + c.report + "\nInstalled.\r\n") << c.tail;
+    const auto record = pc.resident();
+    ASSERT_TRUE(record) << c.tail;
+    EXPECT_EQ(record->mode(), c.mode) << c.tail;
+    EXPECT_EQ(record->keyMask(), c.mask) << c.tail;
+    EXPECT_EQ(record->formatCode(), c.format) << c.tail;
+  }
+}
+
+TEST(Install, TimedCaptureSetsIntervalAndDueTime) {
+  pc::MachineConfig config;
+  config.start_ticks = 5000;
+  Pc pc(config);
+  pc.start("/SINGLE 1:30");
+  EXPECT_EQ(pc.resident()->interval(), 1638);
+  EXPECT_EQ(pc.resident()->dueTime(), 5000 + 1638);
+}
+
+TEST(Install, DirTakesTheNextWordOrNothing) {
+  struct Case {
+    const char* tail;
+    const char* directory;
+    uint8_t format;
+  };
+  const Case cases[] = {
+      {"/DIR c:\\pics", "C:\\PICS", 0}, {"/ANSI /DIR", "", 1}, {"/D /ANSI", "/ANSI", 0}};
+  for (const Case& c : cases) {
+    Pc pc;
+    pc.start(c.tail);
+    EXPECT_EQ(pc.resident()->saveDirectory(), c.directory) << c.tail;
+    EXPECT_EQ(pc.resident()->formatCode(), c.format) << c.tail;
+  }
+}
+
+TEST(Install, SaveDirectoryStartsAsTheCurrentDirectory) {
+  Pc pc;
+  std::filesystem::create_directories(pc.h.root() / "ART" / "SCREENS");
+  const pc::FarPtr path{0x9000, 0};
+  pc.mem().writeAsciiz(path, "\\ART\\SCREENS");
+  pc::Regs r;
+  r.setAh(pc::dos_fn::kChangeDir);
+  r.ds = path.seg;
+  r.dx = path.off;
+  pc.m().interrupt(pc::irq::kDos, r);
+  ASSERT_FALSE(r.carry());
+  pc.start();
+  EXPECT_EQ(pc.resident()->saveDirectory(), "C:\\ART\\SCREENS");
+}
+
+TEST(CommandLine, ErrorsEndTheStartWithTheirMessages) {
+  struct Case {
+    std::string tail;
+    std::string output;
+  };
+  const std::string help =
+      "Available commands are:\r\n"
+      "    /UNLOAD\t\tUnload/Remove OXCATCH from memory (if possible).\r\n"
+      "    /RESET\t\tChange file count back to zero.\r\n"
+      "    /KEY [choices]\tCapture screen when specified key sequence pressed.\r\n"
+      "\t\t\tKeystroke sequence can be any combination of:\r\n"
+      "\t\t\t  LSHIFT, RSHIFT, ALT, CTRL\r\n"
+      "    /SINGLE [time]\tMake single snap shot after specified time period.\r\n"
+      "\t\t\tTime entered can be of the formats:\r\n"
+      "\t\t\t  ss        Seconds\r\n"
+      "\t\t\t  mm:ss     Minutes and seconds\r\n"
+      "\t\t\t  hh:mm:ss  Hours, minutes, and seconds\r\n"
+      "    /INTERVAL [time]\tSimilar to SINGLE, but repeatedly captures every\r\n"
+      "\t\t\t  time interval specified.\r\n"
+      "    /DIR [path]\t\tSpecify directory where screens are to be saved.\r\n"
+      "\n    /ANSI /ASCII /COM or /ORNATEX  <-  File formats available for saving.\r\n"
+      "\nExample:\r\n"
+      "  OXCATCH /INTERVAL 1:30 /ANSI  (save to Ansi file every 1 minute 30 seconds)\r\n";
+  const std::string bad_time = "Bad or missing time parameter.  Aborted.\r\n";
+  const Case cases[] = {
+      {"/?", help},
+      {"ansi", help},
+      {"/ANSI/COM", help},
+      {"/ANSI /?", "Unknown keyword \"/?\" on command line.  Aborted.\r\n"},
+      {"/KEY ALT shift", "Unknown keyword \"SHIFT\" on command line.  Aborted.\r\n"},
+      {"/R " + std::string(70, 'x'),
+       "Unknown keyword \"" + std::string(64, 'X') + "\" on command line.  Aborted.\r\n"},
+      {"/S", bad_time},
+      {"/SINGLE /ANSI", bad_time},
+      {"/I 10:", bad_time},
+      {"/I :10", bad_time},
+      {"/S 1::2", bad_time},
+      {"/S 1:2:3:4", bad_time},
+      {"/S 40000:0:0", bad_time},  // beyond the signed 32-bit tick count
+      {"/U", "Not installed!\r\n"},
+  };
+  for (const Case& c : cases) {
+    Pc pc;
+    EXPECT_EQ(pc.start(c.tail), 1) << c.tail;
+    EXPECT_FALSE(pc.h.stayedResident()) << c.tail;
+    EXPECT_EQ(pc.output(), kBanner + c.output) << c.tail;
+  }
+}
+
+TEST(SecondStart, EmptyTailFindsTheResidentCopy) {
+  Pc pc;
+  pc.start();
+  EXPECT_EQ(pc.start("   "), 1);
+  EXPECT_FALSE(pc.h.stayedResident());
+  EXPECT_EQ(pc.output(), kBanner + "Already installed!\r\n");
+}
+
+TEST(SecondStart, UpdatesTheResidentRecordInPlace) {
+  Pc pc;
+  pc.start("/ASCII");
+  pc.resident()->setCounter({'S', 'C', 'R', 'N', '0', '0', '4', '2'});
+  EXPECT_EQ(pc.start("/reset /INTERVAL 0:10 /DIR D:\\OUT /com"), 0);
+  EXPECT_FALSE(pc.h.stayedResident());
+  EXPECT_EQ(pc.output(), kBanner +
+                             "Capture Screens on Intervals.\r\nSaving COM format files.\r\n"
+                             "\nResident OXCATCH updated.\r\n");
+  const auto record = pc.resident();
+  EXPECT_EQ(pc.counter(), "SCRN0000");
+  EXPECT_EQ(record->mode(), mode::kInterval);
+  EXPECT_EQ(record->interval(), 182);
+  EXPECT_EQ(record->dueTime(), static_cast<int32_t>(pc.ticks() + 182));
+  EXPECT_EQ(record->saveDirectory(), "D:\\OUT");
+  EXPECT_EQ(record->formatCode(), 3);
+}
+
+TEST(SecondStart, OptionsBeforeAnErrorStayInEffect) {
+  Pc pc;
+  pc.start();
+  EXPECT_EQ(pc.start("/ANSI /KEY ALT /bogus"), 1);
+  EXPECT_EQ(pc.output(), kBanner + "Unknown keyword \"/BOGUS\" on command line.  Aborted.\r\n");
+  EXPECT_EQ(pc.resident()->formatCode(), 1);
+  EXPECT_EQ(pc.resident()->keyMask(), 0x08);
+  EXPECT_EQ(pc.start("/ASCII /MINMODE /COM"), 0);
+  EXPECT_EQ(pc.resident()->formatCode(), 2);
+}
+
+TEST(Unload, AcceptedRestoresEveryVectorAndFreesTheName) {
+  Pc pc;
+  const uint8_t hooked[] = {0x09, 0x13, 0x1A, 0x1C, 0x25, 0x26, 0x28};
+  std::vector<pc::FarPtr> before;
+  for (uint8_t v : hooked) before.push_back(pc.m().vector(v));
+  pc.start();
+  EXPECT_EQ(pc.start("/UNLOAD"), 0);
+  EXPECT_EQ(pc.h.failure(), "");
+  EXPECT_EQ(pc.output(), kBanner + "OXCATCH unloaded.\r\n");
+  for (size_t i = 0; i < std::size(hooked); ++i) {
+    EXPECT_EQ(pc.m().vector(hooked[i]), before[i]) << int(hooked[i]);
+  }
+  EXPECT_FALSE(pc.resident());
+  EXPECT_EQ(pc.start("/u"), 1);
+  EXPECT_EQ(pc.output(), kBanner + "Not installed!\r\n");
+  EXPECT_EQ(pc.start(), 0);
+  EXPECT_TRUE(pc.h.stayedResident());
+}
+
+TEST(Unload, RefusedWhenAnotherHandlerSitsOnAVector) {
+  Pc pc;
+  pc.start("/INTERVAL 5");
+  const pc::FarPtr theirs{0x9000, 0x0000};
+  const pc::FarPtr ours = pc.m().vector(0x1C);
+  pc.m().placeCode(theirs, [&](pc::Regs& r) { pc.m().callInterruptHandler(ours, r); });
+  pc.m().setVector(0x1C, theirs);
+  EXPECT_EQ(pc.start("/U"), 0);
+  EXPECT_EQ(pc.output(), kBanner + "Cannot unload - Another program is interfering.\r\n");
+  ASSERT_TRUE(pc.resident());
+  EXPECT_EQ(pc.resident()->mode(), mode::kHotKey);
+  // Once the other program is gone, the same request goes through.
+  pc.m().setVector(0x1C, ours);
+  EXPECT_EQ(pc.start("/U"), 0);
+  EXPECT_EQ(pc.output(), kBanner + "OXCATCH unloaded.\r\n");
+}
+
+}  // namespace
+}  // namespace oxcatch::testing

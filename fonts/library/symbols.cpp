@@ -15,8 +15,9 @@ namespace {
 
 constexpr size_t kWidthByte = 0;
 constexpr size_t kHeightByte = 1;
-constexpr size_t kRowsStart = 2;          // rows follow the width and height bytes
-constexpr uint16_t kBytesAroundRows = 3;  // width, height and terminator
+constexpr size_t kRowsStart = 2;                   // rows follow the width and height bytes
+constexpr uint16_t kBytesAroundRows = 3;           // width, height and terminator
+constexpr size_t kLastStorableOffset = INT16_MAX;  // offsets are signed 16-bit
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kNullAttribute = 0x00;
@@ -175,13 +176,14 @@ GridRow ReadGridRow(Library& lib, int row, int left, int width) {
     }
   }
   const size_t step = color ? 2 : 1;
-  while (!out.bytes.empty()) {
-    const size_t last = out.bytes.size() - step;
+  size_t kept = out.bytes.size();
+  for (; kept >= step; kept -= step) {
+    const size_t last = kept - step;
     if (out.bytes[last] != kBlank) break;
     if (color && (out.bytes[last + 1] & kBackgroundBits) != 0) break;
-    out.bytes.resize(last);
   }
-  out.cells = static_cast<int>(out.bytes.size() / step);
+  out.bytes.erase(out.bytes.begin() + static_cast<std::ptrdiff_t>(kept), out.bytes.end());
+  out.cells = static_cast<int>(kept / step);
   return out;
 }
 
@@ -227,12 +229,16 @@ bool SaveSymbol(Library& lib, uint8_t c, int left, int top, int width, int heigh
     RefuseSave(lib, kTooLongMessage);
     return false;
   }
-  if (lib.header.dataSize() - freed + encoded.size() > kMaxDataSize) {
+  // The new symbol goes where the data ends once the old one has left; its offset must be
+  // storable in the signed offset table, or the next check would call it corrupt.
+  const size_t offset = lib.header.dataSize() - freed;
+  const bool empty = encoded.size() < kBytesAroundRows;
+  if (!empty && (offset + encoded.size() > kMaxDataSize || offset > kLastStorableOffset)) {
     RefuseSave(lib, kNoRoomMessage);
     return false;
   }
   DeleteSymbol(lib, c);
-  if (encoded.size() < kBytesAroundRows) return true;  // an empty grid leaves c undefined
+  if (empty) return true;  // an empty grid leaves c undefined
 
   const uint16_t size = lib.header.dataSize();
   std::copy(encoded.begin(), encoded.end(), lib.data.begin() + size);

@@ -1,0 +1,186 @@
+#include "fonts/library/open.h"
+
+#include <gtest/gtest.h>
+
+#include "fonts/library/test_fonts.h"
+#include "fonts/program.h"
+#include "platform/dos.h"
+#include "platform/harness.h"
+
+namespace oxfonts {
+namespace {
+
+using testing::FailCall;
+using testing::FontBytes;
+using testing::LibraryBytes;
+using testing::Signature;
+
+const std::string kLibrary = "OXFONTS.OXF";
+
+TEST(NormalizeFileName, UpperCasesAndAddsTheExtension) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"fonts", "FONTS.OXF"},
+               {"c:\\art\\fnt", "C:\\ART\\FNT.OXF"},
+               {"..\\lib.dir\\big", "..\\LIB.DIR\\BIG.OXF"},
+               {"font.", "FONT."},
+               {"my{x}", "MY[X].OXF"},
+               {"a:b", "A:B.OXF"},
+               {"x.oxf", "X.OXF"},
+               {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(NormalizeFileName(c.in), c.out) << c.in;
+}
+
+class OpenLibrary : public ::testing::Test {
+ protected:
+  void Start(const std::string& bytes, const std::string& tail = "") {
+    h.writeFile(kLibrary, bytes);
+    h.start(oxfontsProgram(), tail);
+  }
+  std::string Library() const { return h.readFile(kLibrary); }
+  void ExpectAlarm() {
+    ASSERT_GE(h.tones().size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h.tones()[i].hz, 1000u);
+  }
+  void ExpectEnded() {
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(h.exitCode(), 0);
+  }
+  pc::Harness h;
+};
+
+// A font header at `position` of a file of filler bytes.
+std::string WithFontAt(std::string file, size_t position, const std::string& font) {
+  if (file.size() < position + font.size()) file.resize(position + font.size(), 'z');
+  file.replace(position, font.size(), font);
+  return file;
+}
+
+TEST_F(OpenLibrary, FortyFontsListOnlyTheFirst34) {
+  std::vector<std::string> fonts;
+  for (int n = 1; n <= 40; ++n) fonts.push_back(FontBytes("F" + std::to_string(n), 4));
+  Start(LibraryBytes(fonts));
+  EXPECT_EQ(h.row(22).substr(39, 10), "9:  F34   ");
+  h.type("q");
+  ExpectEnded();
+  EXPECT_EQ(Library(), LibraryBytes(fonts));  // nothing changed, nothing written
+}
+
+struct ScanCase {
+  const char* name;
+  std::string file;
+  int identified;
+  std::string repaired;  // the library after Y
+};
+
+std::vector<ScanCase> ScanCases() {
+  std::string a = FontBytes("ALPHA", 8), b = FontBytes("BRAVO", 12), c = FontBytes("CHARLIE", 4);
+  std::string b_without_key = b;
+  b_without_key[0] = 0;
+  std::vector<std::string> forty;
+  for (int n = 1; n <= 40; ++n) forty.push_back(FontBytes("F" + std::to_string(n), 4));
+  std::string forty_bad_signature = LibraryBytes(forty);
+  forty_bad_signature[1] = 'o';
+  std::vector<std::string> first34(forty.begin(), forty.begin() + kMaxFonts);
+
+  // Keys that straddle the 1000-byte and the 256 KiB marks, and a torn key at the very end.
+  std::string straddling = WithFontAt(WithFontAt("", 998, a), 256 * 1024 - 2, c);
+  straddling += std::string("\x55\xAA\x00", 3);
+
+  return {
+      {"NotALibrary", "This is not a font library at all.", 0, Signature()},
+      {"ShortFile", "\x13Ornatex", 0, Signature()},
+      {"SecondHeaderLostItsKey", LibraryBytes({a, b_without_key, c}), 2, LibraryBytes({a, c})},
+      {"KeysAcrossBlockBoundaries", straddling, 2, LibraryBytes({a, c})},
+      {"FortyIntactFontsGiveThe34First", forty_bad_signature, 34, LibraryBytes(first34)},
+  };
+}
+
+class HeaderKeyScan : public OpenLibrary, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(HeaderKeyScan, ReportsTheValidHeadersAndRepairsOnY) {
+  Start(GetParam().file);
+  ExpectAlarm();
+  EXPECT_EQ(h.row(1).substr(0, 44), "Font header bad while accessing OXFONTS.OXF ");
+  EXPECT_EQ(h.row(2).substr(0, 38), "Scanning font file for header keys... ");
+  std::string report = "Identified " + std::to_string(GetParam().identified) +
+                       " valid font headers.  Attempt to repair file? (Y/N) ";
+  EXPECT_EQ(h.row(4).substr(0, report.size()), report);
+  h.type("y");
+  EXPECT_EQ(h.row(7).substr(0, 42), "Rerun program for repairs to take effect. ");
+  ExpectEnded();
+  EXPECT_EQ(Library(), GetParam().repaired);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+}
+
+TEST_P(HeaderKeyScan, LeavesTheFileAloneOnN) {
+  Start(GetParam().file);
+  h.type("n");
+  EXPECT_EQ(h.row(7).substr(0, 43), "Program aborting due to corrupt data file. ");
+  ExpectEnded();
+  EXPECT_EQ(Library(), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeaderKeyScan, ::testing::ValuesIn(ScanCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(OpenLibrary, ScanWidensADataSizeThatMissesTheLargestOffset) {
+  struct Case {
+    int16_t largest;
+    uint16_t stored;
+    uint16_t repaired;
+  } cases[] = {{500, 300, 877}, {32767, 100, 33144}, {8, 300, 300}};
+  for (const Case& c : cases) {
+    pc::Harness fresh;
+    FontHeader header = NewFontHeader("WIDE", kBlockFont, kDefaultSpacing);
+    header.setOffset('!', c.largest);
+    header.setDataSize(c.stored);
+    std::string data(kMaxDataSize, 'd');
+    std::string file =
+        "garbage!" + std::string(reinterpret_cast<const char*>(&header), kHeaderSize) + data;
+    fresh.writeFile(kLibrary, file);
+    fresh.start(oxfontsProgram());
+    fresh.type("y");
+    header.setDataSize(c.repaired);
+    EXPECT_EQ(fresh.readFile(kLibrary),
+              Signature() + std::string(reinterpret_cast<const char*>(&header), kHeaderSize) +
+                  data.substr(0, c.repaired))
+        << c.largest;
+  }
+}
+
+TEST_F(OpenLibrary, TruncatedHeaderIsAFatalFileError) {
+  Start(Signature() + FontBytes("CUT", 8).substr(0, 100));
+  ExpectAlarm();
+  EXPECT_EQ(h.row(1).substr(0, 56), "Header read fault accessing OXFONTS.OXF.  Aborting...   ");
+  EXPECT_EQ(h.attrAt(1, 1), 0x0F);
+  ExpectEnded();
+}
+
+TEST_F(OpenLibrary, FailuresToOpenOrCreateEndTheProgram) {
+  h.machine().dos().inject(FailCall(pc::dos_fn::kOpen, "OXFONTS", pc::dos_error::kAccessDenied));
+  Start(Signature());
+  EXPECT_EQ(h.row(1).substr(0, 33), "Unable to open file OXFONTS.OXF  ");
+  ExpectEnded();
+
+  pc::Harness fresh;
+  fresh.machine().dos().inject(
+      FailCall(pc::dos_fn::kCreate, "OXFONTS", pc::dos_error::kAccessDenied));
+  fresh.start(oxfontsProgram());
+  fresh.type("y");
+  EXPECT_EQ(fresh.row(1).substr(0, 56), "File access fault accessing OXFONTS.OXF.  Aborting...   ");
+  EXPECT_FALSE(fresh.running());
+  EXPECT_EQ(fresh.exitCode(), 0);
+}
+
+TEST_F(OpenLibrary, DosErrorInABlockTransferIsARunTimeError) {
+  h.machine().dos().inject(FailCall(pc::dos_fn::kRead, "OXFONTS", pc::dos_error::kReadFault));
+  Start(LibraryBytes({FontBytes("A", 4)}));
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.exitCode(), pc::dos_error::kReadFault);
+  EXPECT_EQ(h.standardOutput(), " \bRuntime error 30 during a block transfer.\r\n");
+}
+
+}  // namespace
+}  // namespace oxfonts

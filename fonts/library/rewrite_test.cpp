@@ -1,0 +1,140 @@
+#include "fonts/library/rewrite.h"
+
+#include <gtest/gtest.h>
+
+#include "fonts/library/test_fonts.h"
+#include "fonts/program.h"
+#include "platform/dos.h"
+#include "platform/harness.h"
+
+namespace oxfonts {
+namespace {
+
+using testing::FailCall;
+using testing::FontBytes;
+using testing::LibraryBytes;
+using testing::ShortTransfer;
+
+const std::string kLibrary = "OXFONTS.OXF";
+constexpr char kEnter[] = "\r";
+
+class Rewrite : public ::testing::Test {
+ protected:
+  Rewrite() {
+    fonts = {FontBytes("ALPHA", 8), FontBytes("BRAVO", 12), FontBytes("CHARLIE", 4)};
+    before = LibraryBytes(fonts);
+    after = LibraryBytes({fonts[0], fonts[2]});
+    h.writeFile(kLibrary, before);
+  }
+  void Start() { h.start(oxfontsProgram()); }
+  void DeleteBravo() {
+    h.type("d");
+    h.type("b");
+    h.type("y");
+  }
+  void Inject(pc::DosFault fault) { h.machine().dos().inject(std::move(fault)); }
+  std::string Library() const { return h.readFile(kLibrary); }
+  pc::Harness h;
+  std::vector<std::string> fonts;
+  std::string before, after;
+};
+
+TEST_F(Rewrite, TempFileFailuresLeaveTheLibraryAndRetryLater) {
+  struct Case {
+    const char* name;
+    pc::DosFault fault;
+  } cases[] = {
+      {"create", FailCall(pc::dos_fn::kCreate, "$$$", pc::dos_error::kAccessDenied)},
+      {"short write", ShortTransfer(pc::dos_fn::kWrite, "$$$", 100, 1)},
+      {"commit", FailCall(pc::dos_fn::kCommit, "", pc::dos_error::kWriteFault)},
+      {"close", FailCall(pc::dos_fn::kClose, "$$$", pc::dos_error::kInvalidHandle)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::Harness fresh;
+    fresh.writeFile(kLibrary, before);
+    fresh.machine().dos().inject(c.fault);
+    fresh.start(oxfontsProgram());
+    fresh.type("d");
+    fresh.type("b");
+    fresh.type("y");
+    EXPECT_EQ(fresh.row(1).substr(0, 38), "Error accessing temporary fonts file. ");
+    EXPECT_EQ(fresh.row(3).substr(0, 61),
+              "Changes to current font have not been saved.   Press [ENTER] ");
+    EXPECT_EQ(fresh.readFile(kLibrary), before);
+    fresh.type(kEnter);
+    EXPECT_FALSE(fresh.fileExists("OXFONTS.$$$"));
+    EXPECT_EQ(fresh.row(7).substr(0, 14), "   B:  CHARLIE");  // still deleted in memory
+    fresh.type("q");                                          // the changed flag is still set
+    EXPECT_FALSE(fresh.running());
+    EXPECT_EQ(fresh.readFile(kLibrary), after);
+  }
+}
+
+TEST_F(Rewrite, DosErrorWritingTheTempFileEndsTheRunAndKeepsTheLibrary) {
+  Inject(FailCall(pc::dos_fn::kWrite, "$$$", pc::dos_error::kDiskFull));
+  Start();
+  DeleteBravo();
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.exitCode(), pc::dos_error::kDiskFull);
+  EXPECT_EQ(h.standardOutput(), " \bRuntime error 39 during a block transfer.\r\n");
+  EXPECT_EQ(Library(), before);
+}
+
+TEST_F(Rewrite, ReplacesTheLibraryWithoutEverDeletingIt) {
+  // Deleting the library (and renaming onto a free name) would leave a moment without one.
+  Inject(FailCall(pc::dos_fn::kDelete, "OXFONTS.OXF", pc::dos_error::kAccessDenied, -1));
+  Start();
+  DeleteBravo();
+  EXPECT_EQ(Library(), after);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+  h.type("q");
+  EXPECT_EQ(h.exitCode(), 0);
+}
+
+TEST_F(Rewrite, FailedReplaceIsFatalButKeepsTheOldLibrary) {
+  Inject(FailCall(pc::dos_fn::kRename, "", pc::dos_error::kAccessDenied));
+  Start();
+  DeleteBravo();
+  EXPECT_EQ(h.row(1).substr(0, 56), "File access fault accessing OXFONTS.OXF.  Aborting...   ");
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(Library(), before);
+}
+
+TEST_F(Rewrite, NothingIsWrittenWhenNothingChanged) {
+  Inject(FailCall(pc::dos_fn::kCreate, "", pc::dos_error::kAccessDenied, -1));
+  Start();
+  h.type("d");
+  h.type("a");
+  h.type("n");
+  h.type("q");
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.exitCode(), 0);
+  EXPECT_EQ(Library(), before);
+}
+
+TEST_F(Rewrite, LibraryInAnotherFolderIsRewrittenBesideItself) {
+  std::filesystem::create_directories(h.root() / "ART");
+  h.writeFile("ART/FNT.OXF", before);
+  h.start(oxfontsProgram(), "art\\fnt");
+  DeleteBravo();
+  h.type("q");
+  EXPECT_EQ(h.readFile("ART/FNT.OXF"), after);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+  EXPECT_FALSE(h.fileExists("ART/OXFONTS.$$$"));
+}
+
+TEST_F(Rewrite, ShortLibraryCopiesTheFontAsFarAsItGoes) {
+  // The last font's data size claims more bytes than the file holds.
+  std::string truncated = before.substr(0, before.size() - 2);
+  h.writeFile(kLibrary, truncated);
+  Start();
+  h.type("d");
+  h.type("b");
+  h.type("y");
+  EXPECT_EQ(Library(), LibraryBytes({fonts[0], fonts[2].substr(0, fonts[2].size() - 2)}));
+  h.type("q");
+}
+
+}  // namespace
+}  // namespace oxfonts

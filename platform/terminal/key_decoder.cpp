@@ -62,8 +62,12 @@ constexpr unsigned kModifyOtherKeys = 27;
 constexpr unsigned kPasteStart = 200;
 constexpr unsigned kPasteEnd = 201;
 
-Stroke grey(uint8_t s) { return Stroke{s, true, 0}; }
-Stroke plain(uint8_t s) { return Stroke{s, false, 0}; }
+Stroke grey(uint8_t s) {
+  return Stroke{s, true, 0};
+}
+Stroke plain(uint8_t s) {
+  return Stroke{s, false, 0};
+}
 
 uint8_t pcMods(unsigned term_bits) {
   uint8_t m = 0;
@@ -74,17 +78,24 @@ uint8_t pcMods(unsigned term_bits) {
 }
 
 // The parameter "1 + bits" of xterm and kitty, 0 when absent.
-unsigned modifierBits(unsigned param) { return param > 1 ? param - 1 : 0; }
+unsigned modifierBits(unsigned param) {
+  return param > 1 ? param - 1 : 0;
+}
 
 // The key a printable or control character types, without the modifiers it needs.
 std::optional<Stroke> keyForCode(unsigned code) {
   switch (code) {
-    case kReturn: return plain(scan::kEnter);
-    case kTabChar: return plain(scan::kTab);
+    case kReturn:
+      return plain(scan::kEnter);
+    case kTabChar:
+      return plain(scan::kTab);
     case kDel:
-    case kBackspaceChar: return plain(scan::kBackspace);
-    case kEsc: return plain(scan::kEsc);
-    default: break;
+    case kBackspaceChar:
+      return plain(scan::kBackspace);
+    case kEsc:
+      return plain(scan::kEsc);
+    default:
+      break;
   }
   if (code >= 0x20 && code < 0x7F) return pc::strokeForChar(static_cast<uint8_t>(code));
   return std::nullopt;
@@ -92,34 +103,49 @@ std::optional<Stroke> keyForCode(unsigned code) {
 
 // A kitty key number outside Unicode: modifiers, locks and the keypad.
 std::optional<Stroke> kittyFunctionalKey(unsigned code) {
-  static constexpr uint8_t kKeypadDigits[10] = {scan::kIns,  scan::kEnd,     scan::kDown,
-                                                scan::kPgDn, scan::kLeft,    scan::kKeypad5,
-                                                scan::kRight, scan::kHome,   scan::kUp,
-                                                scan::kPgUp};
-  static constexpr uint8_t kKeypadMoves[10] = {scan::kLeft, scan::kRight, scan::kUp,
-                                               scan::kDown, scan::kPgUp,  scan::kPgDn,
-                                               scan::kHome, scan::kEnd,   scan::kIns,
-                                               scan::kDel};
+  static constexpr uint8_t kKeypadDigits[10] = {
+      scan::kIns,     scan::kEnd,   scan::kDown, scan::kPgDn, scan::kLeft,
+      scan::kKeypad5, scan::kRight, scan::kHome, scan::kUp,   scan::kPgUp};
+  static constexpr uint8_t kKeypadMoves[10] = {scan::kLeft, scan::kRight, scan::kUp,   scan::kDown,
+                                               scan::kPgUp, scan::kPgDn,  scan::kHome, scan::kEnd,
+                                               scan::kIns,  scan::kDel};
   switch (code) {
-    case kKittyLeftShift: return plain(scan::kLeftShift);
-    case kKittyRightShift: return plain(scan::kRightShift);
-    case kKittyLeftCtrl: return plain(scan::kCtrl);
-    case kKittyRightCtrl: return grey(scan::kCtrl);
-    case kKittyLeftAlt: return plain(scan::kAlt);
-    case kKittyRightAlt: return grey(scan::kAlt);
-    case kKittyCapsLock: return plain(scan::kCapsLock);
-    case kKittyScrollLock: return plain(scan::kScrollLock);
-    case kKittyNumLock: return plain(scan::kNumLock);
-    case kKittyKeypadDecimal: return plain(scan::kDel);
-    case kKittyKeypadDivide: return grey(kScanSlash);
-    case kKittyKeypadMultiply: return plain(scan::kKeypadStar);
-    case kKittyKeypadSubtract: return plain(scan::kKeypadMinus);
-    case kKittyKeypadAdd: return plain(scan::kKeypadPlus);
-    case kKittyKeypadEnter: return grey(scan::kEnter);
-    default: break;
+    case kKittyLeftShift:
+      return plain(scan::kLeftShift);
+    case kKittyRightShift:
+      return plain(scan::kRightShift);
+    case kKittyLeftCtrl:
+      return plain(scan::kCtrl);
+    case kKittyRightCtrl:
+      return grey(scan::kCtrl);
+    case kKittyLeftAlt:
+      return plain(scan::kAlt);
+    case kKittyRightAlt:
+      return grey(scan::kAlt);
+    case kKittyCapsLock:
+      return plain(scan::kCapsLock);
+    case kKittyScrollLock:
+      return plain(scan::kScrollLock);
+    case kKittyNumLock:
+      return plain(scan::kNumLock);
+    case kKittyKeypadDecimal:
+      return plain(scan::kDel);
+    case kKittyKeypadDivide:
+      return grey(kScanSlash);
+    case kKittyKeypadMultiply:
+      return plain(scan::kKeypadStar);
+    case kKittyKeypadSubtract:
+      return plain(scan::kKeypadMinus);
+    case kKittyKeypadAdd:
+      return plain(scan::kKeypadPlus);
+    case kKittyKeypadEnter:
+      return grey(scan::kEnter);
+    default:
+      break;
   }
   // The keypad digits are the keypad's own keys, which the BIOS reads by the NumLock state.
-  if (code >= kKittyKeypad0 && code <= kKittyKeypad9) return plain(kKeypadDigits[code - kKittyKeypad0]);
+  if (code >= kKittyKeypad0 && code <= kKittyKeypad9)
+    return plain(kKeypadDigits[code - kKittyKeypad0]);
   if (code >= kKittyKeypadLeft && code <= kKittyKeypadDelete) {
     return plain(kKeypadMoves[code - kKittyKeypadLeft]);
   }
@@ -134,13 +160,20 @@ bool isModifierKey(const Stroke& s) {
 // The key a Ctrl character (00h-1Fh) comes from; Tab, Enter, Backspace and Esc are their own keys.
 Stroke keyForControl(uint8_t c) {
   switch (c) {
-    case 0x00: return Stroke{kScan2, false, mod::kCtrl};
-    case 0x1C: return Stroke{kScanBackslash, false, mod::kCtrl};
-    case 0x1D: return Stroke{kScanRightBracket, false, mod::kCtrl};
-    case 0x1E: return Stroke{kScan6, false, mod::kCtrl};
-    case 0x1F: return Stroke{kScanMinus, false, mod::kCtrl};
-    case kLineFeed: return Stroke{scan::kEnter, false, mod::kCtrl};
-    default: break;
+    case 0x00:
+      return Stroke{kScan2, false, mod::kCtrl};
+    case 0x1C:
+      return Stroke{kScanBackslash, false, mod::kCtrl};
+    case 0x1D:
+      return Stroke{kScanRightBracket, false, mod::kCtrl};
+    case 0x1E:
+      return Stroke{kScan6, false, mod::kCtrl};
+    case 0x1F:
+      return Stroke{kScanMinus, false, mod::kCtrl};
+    case kLineFeed:
+      return Stroke{scan::kEnter, false, mod::kCtrl};
+    default:
+      break;
   }
   if (auto k = keyForCode(c)) return *k;
   // Ctrl-A to Ctrl-Z.
@@ -150,7 +183,7 @@ Stroke keyForControl(uint8_t c) {
 
 // One parsed control sequence: ESC [ params final, or ESC O final.
 struct Sequence {
-  char private_marker = 0;  // '?', '>', '<' or '='
+  char private_marker = 0;                    // '?', '>', '<' or '='
   std::vector<std::vector<unsigned>> params;  // ';'-separated, each ':'-separated
   char final = 0;
   bool ss3 = false;
@@ -210,8 +243,10 @@ Parse parseSequence(std::string_view b, Sequence& seq, size_t& length) {
       in_number = true;
       if (value > 0x10FFFF) return Parse::kInvalid;
     } else if (c == ';' || c == ':') {
-      if (in_number) seq.params.back().push_back(value);
-      else seq.params.back().push_back(0);
+      if (in_number)
+        seq.params.back().push_back(value);
+      else
+        seq.params.back().push_back(0);
       if (c == ';') seq.params.emplace_back();
       value = 0;
       in_number = false;
@@ -232,34 +267,68 @@ Parse parseSequence(std::string_view b, Sequence& seq, size_t& length) {
 
 std::optional<Stroke> keyForTilde(unsigned n) {
   switch (n) {
-    case 1: case 7: return grey(scan::kHome);
-    case 2: return grey(scan::kIns);
-    case 3: return grey(scan::kDel);
-    case 4: case 8: return grey(scan::kEnd);
-    case 5: return grey(scan::kPgUp);
-    case 6: return grey(scan::kPgDn);
-    case 11: case 12: case 13: case 14: case 15: return plain(scan::fKey(static_cast<int>(n) - 10));
-    case 17: case 18: case 19: case 20: case 21: return plain(scan::fKey(static_cast<int>(n) - 11));
-    case 23: case 24: return plain(scan::fKey(static_cast<int>(n) - 12));
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return grey(scan::kHome);
+    case 2:
+      return grey(scan::kIns);
+    case 3:
+      return grey(scan::kDel);
+    case 4:
+    case 8:
+      return grey(scan::kEnd);
+    case 5:
+      return grey(scan::kPgUp);
+    case 6:
+      return grey(scan::kPgDn);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return plain(scan::fKey(static_cast<int>(n) - 10));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return plain(scan::fKey(static_cast<int>(n) - 11));
+    case 23:
+    case 24:
+      return plain(scan::fKey(static_cast<int>(n) - 12));
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<Stroke> keyForLetter(char final) {
   switch (final) {
-    case 'A': return grey(scan::kUp);
-    case 'B': return grey(scan::kDown);
-    case 'C': return grey(scan::kRight);
-    case 'D': return grey(scan::kLeft);
-    case 'H': return grey(scan::kHome);
-    case 'F': return grey(scan::kEnd);
-    case 'E': return plain(scan::kKeypad5);
-    case 'P': return plain(scan::fKey(1));
-    case 'Q': return plain(scan::fKey(2));
-    case 'R': return plain(scan::fKey(3));
-    case 'S': return plain(scan::fKey(4));
-    case 'Z': return Stroke{scan::kTab, false, mod::kShift};
-    default: return std::nullopt;
+    case 'A':
+      return grey(scan::kUp);
+    case 'B':
+      return grey(scan::kDown);
+    case 'C':
+      return grey(scan::kRight);
+    case 'D':
+      return grey(scan::kLeft);
+    case 'H':
+      return grey(scan::kHome);
+    case 'F':
+      return grey(scan::kEnd);
+    case 'E':
+      return plain(scan::kKeypad5);
+    case 'P':
+      return plain(scan::fKey(1));
+    case 'Q':
+      return plain(scan::fKey(2));
+    case 'R':
+      return plain(scan::fKey(3));
+    case 'S':
+      return plain(scan::fKey(4));
+    case 'Z':
+      return Stroke{scan::kTab, false, mod::kShift};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -349,13 +418,17 @@ class Decoder {
     static constexpr struct {
       uint8_t bit;
       uint8_t scan;
-    } kOrder[] = {{0x04, scan::kCtrl}, {0x08, scan::kAlt}, {0x02, scan::kLeftShift},
+    } kOrder[] = {{0x04, scan::kCtrl},
+                  {0x08, scan::kAlt},
+                  {0x02, scan::kLeftShift},
                   {0x01, scan::kRightShift}};
     for (const auto& o : kOrder) {
-      if (bios_mask & o.bit) out_.events.push_back({KeyEvent::Kind::kDown, plain(o.scan), false, 0});
+      if (bios_mask & o.bit)
+        out_.events.push_back({KeyEvent::Kind::kDown, plain(o.scan), false, 0});
     }
     for (auto it = std::rbegin(kOrder); it != std::rend(kOrder); ++it) {
-      if (bios_mask & it->bit) out_.events.push_back({KeyEvent::Kind::kUp, plain(it->scan), false, 0});
+      if (bios_mask & it->bit)
+        out_.events.push_back({KeyEvent::Kind::kUp, plain(it->scan), false, 0});
     }
   }
 
@@ -402,20 +475,21 @@ class Decoder {
       return;
     }
     const bool release = event_type == kKittyRelease;
-    key.mods |= extra_mods | ctx_.console_mods;
+    key.mods = release ? 0 : static_cast<uint8_t>(key.mods | extra_mods | ctx_.console_mods);
     out_.events.push_back(
         KeyEvent{release ? KeyEvent::Kind::kUp : KeyEvent::Kind::kDown, key, !release, 0});
   }
 
   void sequence(const Sequence& seq, uint8_t extra_mods) {
     if (seq.private_marker == '?' && seq.final == 'u') {
-      out_.events.push_back(KeyEvent{KeyEvent::Kind::kKittyFlags, {}, false,
-                                     static_cast<uint8_t>(seq.param(0))});
+      out_.events.push_back(
+          KeyEvent{KeyEvent::Kind::kKittyFlags, {}, false, static_cast<uint8_t>(seq.param(0))});
       return;
     }
     if (seq.private_marker) return;  // other answers to queries
     if (seq.linux_function) {
-      if (seq.final >= 'A' && seq.final <= 'E') stroke(plain(scan::fKey(seq.final - 'A' + 1)), extra_mods);
+      if (seq.final >= 'A' && seq.final <= 'E')
+        stroke(plain(scan::fKey(seq.final - 'A' + 1)), extra_mods);
       return;
     }
     const unsigned term_mods = modifierBits(seq.param(1, 0));

@@ -26,9 +26,9 @@ struct KeyEvent {
 };
 
 struct DecodeContext {
-  uint64_t quiet_ns = 0;       // time since the last byte arrived
-  bool kitty_events = false;   // the terminal reports releases in the kitty protocol
-  uint8_t console_mods = 0;    // pc::mod bits the Linux console reports held right now
+  uint64_t quiet_ns = 0;      // time since the last byte arrived
+  bool kitty_events = false;  // the terminal reports releases in the kitty protocol
+  uint8_t console_mods = 0;   // pc::mod bits the Linux console reports held right now
 };
 
 struct Decoded {

@@ -12,14 +12,24 @@ namespace scan = pc::scan;
 namespace mod = pc::mod;
 using Kind = KeyEvent::Kind;
 
-KeyEvent S(uint8_t s, uint8_t mods = 0) { return {Kind::kStroke, {s, false, mods}, false, 0}; }
-KeyEvent G(uint8_t s, uint8_t mods = 0) { return {Kind::kStroke, {s, true, mods}, false, 0}; }
+KeyEvent S(uint8_t s, uint8_t mods = 0) {
+  return {Kind::kStroke, {s, false, mods}, false, 0};
+}
+KeyEvent G(uint8_t s, uint8_t mods = 0) {
+  return {Kind::kStroke, {s, true, mods}, false, 0};
+}
 KeyEvent Down(uint8_t s, uint8_t mods = 0, bool ext = false) {
   return {Kind::kDown, {s, ext, mods}, true, 0};
 }
-KeyEvent Up(uint8_t s, bool ext = false) { return {Kind::kUp, {s, ext, 0}, false, 0}; }
-KeyEvent Chord(Kind k, uint8_t s) { return {k, {s, false, 0}, false, 0}; }
-KeyEvent Ch(uint8_t c) { return {Kind::kChar, {}, false, c}; }
+KeyEvent Up(uint8_t s, bool ext = false) {
+  return {Kind::kUp, {s, ext, 0}, false, 0};
+}
+KeyEvent Chord(Kind k, uint8_t s) {
+  return {k, {s, false, 0}, false, 0};
+}
+KeyEvent Ch(uint8_t c) {
+  return {Kind::kChar, {}, false, c};
+}
 
 constexpr uint8_t kX = 0x2D;
 constexpr uint8_t kC = 0x2E;
@@ -52,34 +62,51 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
           {"Ctrl-A", "\x01", {S(scan::kA, mod::kCtrl)}},
           {"Ctrl-Z", "\x1a", {S(scan::kZ, mod::kCtrl)}},
           {"Ctrl-2", std::string(1, '\0'), {S(0x03, mod::kCtrl)}},
-          {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
+          {"arrows",
+           "\x1b[A\x1b[B\x1b[C\x1b[D",
            {G(scan::kUp), G(scan::kDown), G(scan::kRight), G(scan::kLeft)}},
           {"application cursor keys", "\x1bOA\x1bOH", {G(scan::kUp), G(scan::kHome)}},
           {"Home End", "\x1b[H\x1b[F", {G(scan::kHome), G(scan::kEnd)}},
-          {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+          {"Ins Del PgUp PgDn",
+           "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
            {G(scan::kIns), G(scan::kDel), G(scan::kPgUp), G(scan::kPgDn)}},
-          {"Ctrl-arrows", "\x1b[1;5A\x1b[1;5D", {G(scan::kUp, mod::kCtrl), G(scan::kLeft, mod::kCtrl)}},
+          {"Ctrl-arrows",
+           "\x1b[1;5A\x1b[1;5D",
+           {G(scan::kUp, mod::kCtrl), G(scan::kLeft, mod::kCtrl)}},
           {"Alt-Left", "\x1b[1;3D", {G(scan::kLeft, mod::kAlt)}},
-          {"Ctrl-Home Ctrl-End", "\x1b[1;5H\x1b[1;5F",
+          {"Ctrl-Home Ctrl-End",
+           "\x1b[1;5H\x1b[1;5F",
            {G(scan::kHome, mod::kCtrl), G(scan::kEnd, mod::kCtrl)}},
-          {"Ctrl-PgUp Ctrl-PgDn", "\x1b[5;5~\x1b[6;5~",
+          {"Ctrl-PgUp Ctrl-PgDn",
+           "\x1b[5;5~\x1b[6;5~",
            {G(scan::kPgUp, mod::kCtrl), G(scan::kPgDn, mod::kCtrl)}},
-          {"F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+          {"F1-F4",
+           "\x1bOP\x1bOQ\x1bOR\x1bOS",
            {S(scan::fKey(1)), S(scan::fKey(2)), S(scan::fKey(3)), S(scan::fKey(4))}},
-          {"F5-F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+          {"F5-F12",
+           "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
            {S(scan::fKey(5)), S(scan::fKey(6)), S(scan::fKey(10)), S(scan::fKey(11)),
             S(scan::fKey(12))}},
-          {"Shift-F1 Ctrl-F3", "\x1b[1;2P\x1b[1;5R",
+          {"Shift-F1 Ctrl-F3",
+           "\x1b[1;2P\x1b[1;5R",
            {S(scan::fKey(1), mod::kShift), S(scan::fKey(3), mod::kCtrl)}},
-          {"Ctrl-F5 Alt-F10 Ctrl-Shift-F12", "\x1b[15;5~\x1b[21;3~\x1b[24;6~",
+          {"Ctrl-F5 Alt-F10 Ctrl-Shift-F12",
+           "\x1b[15;5~\x1b[21;3~\x1b[24;6~",
            {S(scan::fKey(5), mod::kCtrl), S(scan::fKey(10), mod::kAlt),
             S(scan::fKey(12), mod::kCtrl | mod::kShift)}},
-          {"Alt-letters as Esc prefix", "\x1bx\x1b" "C",
+          {"Alt-letters as Esc prefix",
+           "\x1bx\x1b"
+           "C",
            {S(kX, mod::kAlt), S(kC, mod::kAlt | mod::kShift)}},
-          {"Alt-digit", "\x1b" "1", {S(scan::k1, mod::kAlt)}},
+          {"Alt-digit",
+           "\x1b"
+           "1",
+           {S(scan::k1, mod::kAlt)}},
           {"Alt-Up as Esc before the sequence", "\x1b\x1b[A", {G(scan::kUp, mod::kAlt)}},
           {"modifyOtherKeys Ctrl-1", "\x1b[27;5;49~", {S(scan::k1, mod::kCtrl)}},
-          {"modifyOtherKeys Ctrl-Shift-A", "\x1b[27;6;65~", {S(scan::kA, mod::kCtrl | mod::kShift)}},
+          {"modifyOtherKeys Ctrl-Shift-A",
+           "\x1b[27;6;65~",
+           {S(scan::kA, mod::kCtrl | mod::kShift)}},
           {"CSI u without kitty events", "\x1b[104;3u", {S(kH, mod::kAlt)}},
           {"several keys in one read", "ab\x1b[A", {S(scan::kA), S(0x30), G(scan::kUp)}},
           {"bracketed paste markers vanish", "\x1b[200~a\x1b[201~", {S(scan::kA)}},
@@ -127,14 +154,17 @@ TEST(KeyDecoder, KittyReportsPressesAndReleasesApart) {
            "\x1b[57442;5u\x1b[57447;6u\x1b[57447;5:3u\x1b[57442;1:3u",
            {Down(scan::kCtrl, mod::kCtrl), Down(scan::kRightShift, mod::kCtrl | mod::kShift),
             Up(scan::kRightShift), Up(scan::kCtrl)}},
-          {"right Ctrl and right Alt are grey", "\x1b[57448;5u\x1b[57449;3u",
+          {"right Ctrl and right Alt are grey",
+           "\x1b[57448;5u\x1b[57449;3u",
            {Down(scan::kCtrl, mod::kCtrl, true), Down(scan::kAlt, mod::kAlt, true)}},
-          {"Ctrl-a press and release", "\x1b[97;5u\x1b[97;5:3u",
+          {"Ctrl-a press and release",
+           "\x1b[97;5u\x1b[97;5:3u",
            {Down(scan::kA, mod::kCtrl), Up(scan::kA)}},
           {"repeat is another press", "\x1b[97;1:2u", {Down(scan::kA)}},
           {"Shift-Space", "\x1b[32;2u", {Down(scan::kSpace, mod::kShift)}},
           {"shifted letter keeps its key", "\x1b[97;2;65u", {Down(scan::kA, mod::kShift)}},
-          {"Enter Esc Backspace Tab", "\x1b[13u\x1b[27u\x1b[127u\x1b[9u",
+          {"Enter Esc Backspace Tab",
+           "\x1b[13u\x1b[27u\x1b[127u\x1b[9u",
            {Down(scan::kEnter), Down(scan::kEsc), Down(scan::kBackspace), Down(scan::kTab)}},
           {"Ctrl-Up release", "\x1b[1;5:3A", {Up(scan::kUp, true)}},
           {"F5 with Alt", "\x1b[15;3~", {Down(scan::fKey(5), mod::kAlt)}},
@@ -144,9 +174,7 @@ TEST(KeyDecoder, KittyReportsPressesAndReleasesApart) {
       },
       kitty);
   // A terminal whose flags were not granted: modifier reports alone are no keys.
-  expectDecodes({{"modifier alone", "\x1b[57441;2u", {}},
-                 {"release", "\x1b[97;1:3u", {}}},
-                {});
+  expectDecodes({{"modifier alone", "\x1b[57441;2u", {}}, {"release", "\x1b[97;1:3u", {}}}, {});
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
@@ -162,7 +190,9 @@ TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
   const std::vector<Timed> cases = {
       {"lone Esc", "\x1b", 0, {S(scan::kEsc)}},
       {"Esc [", "\x1b[", 0, {S(kLeftBracket, mod::kAlt)}},
-      {"half a modified arrow", "a\x1b[1;5", 1,
+      {"half a modified arrow",
+       "a\x1b[1;5",
+       1,
        {S(scan::kA), S(kLeftBracket, mod::kAlt), S(scan::k1), S(kSemicolon), S(kFive)}},
       {"two Escs", "\x1b\x1b", 0, {S(scan::kEsc), S(scan::kEsc)}},
       {"half a UTF-8 character", "\xc3", 0, {}},
@@ -178,15 +208,20 @@ TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
 }
 
 TEST(KeyDecoder, PrefixKeyGivesChordsAndShiftSpace) {
-  const std::vector<KeyEvent> hot_key = {Chord(Kind::kDown, scan::kCtrl),
-                                         Chord(Kind::kDown, scan::kRightShift),
-                                         Chord(Kind::kUp, scan::kRightShift),
-                                         Chord(Kind::kUp, scan::kCtrl)};
+  const std::vector<KeyEvent> hot_key = {
+      Chord(Kind::kDown, scan::kCtrl), Chord(Kind::kDown, scan::kRightShift),
+      Chord(Kind::kUp, scan::kRightShift), Chord(Kind::kUp, scan::kCtrl)};
   const std::vector<KeyEvent> alt_left_shift = {
       Chord(Kind::kDown, scan::kAlt), Chord(Kind::kDown, scan::kLeftShift),
       Chord(Kind::kUp, scan::kLeftShift), Chord(Kind::kUp, scan::kAlt)};
-  expectDecodes({{"Ctrl with right Shift", "\x1d" "5", hot_key},
-                 {"Alt with left Shift", "\x1d" "a", alt_left_shift},
+  expectDecodes({{"Ctrl with right Shift",
+                  "\x1d"
+                  "5",
+                  hot_key},
+                 {"Alt with left Shift",
+                  "\x1d"
+                  "a",
+                  alt_left_shift},
                  {"Shift-Space", "\x1d ", {S(scan::kSpace, mod::kShift)}},
                  {"Ctrl-] itself", "\x1d\x1d", {S(0x1B, mod::kCtrl)}},
                  {"unknown follower is dropped", "\x1dz", {}}},

@@ -26,7 +26,8 @@ constexpr std::array<ModifierKey, 6> kModifierKeys = {{
 
 int modifierIndex(uint8_t s, bool extended) {
   for (size_t i = 0; i < kModifierKeys.size(); ++i) {
-    if (kModifierKeys[i].scan == s && kModifierKeys[i].extended == extended) return static_cast<int>(i);
+    if (kModifierKeys[i].scan == s && kModifierKeys[i].extended == extended)
+      return static_cast<int>(i);
   }
   return -1;
 }

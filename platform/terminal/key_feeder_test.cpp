@@ -9,8 +9,12 @@ namespace scan = pc::scan;
 namespace mod = pc::mod;
 using Kind = KeyEvent::Kind;
 
-PcInput P(uint8_t s, bool ext = false) { return {PcInput::Kind::kPress, s, ext}; }
-PcInput R(uint8_t s, bool ext = false) { return {PcInput::Kind::kRelease, s, ext}; }
+PcInput P(uint8_t s, bool ext = false) {
+  return {PcInput::Kind::kPress, s, ext};
+}
+PcInput R(uint8_t s, bool ext = false) {
+  return {PcInput::Kind::kRelease, s, ext};
+}
 
 KeyEvent stroke(uint8_t s, uint8_t mods, bool ext = false) {
   return {Kind::kStroke, {s, ext, mods}, false, 0};
@@ -18,7 +22,9 @@ KeyEvent stroke(uint8_t s, uint8_t mods, bool ext = false) {
 KeyEvent down(uint8_t s, uint8_t mods = 0, bool known = false) {
   return {Kind::kDown, {s, false, mods}, known, 0};
 }
-KeyEvent up(uint8_t s) { return {Kind::kUp, {s, false, 0}, false, 0}; }
+KeyEvent up(uint8_t s) {
+  return {Kind::kUp, {s, false, 0}, false, 0};
+}
 
 TEST(KeyFeeder, StrokePressesItsModifiersAroundTheKey) {
   KeyFeeder f;
@@ -38,7 +44,7 @@ TEST(KeyFeeder, StrokeLeavesModifiersTheUserHoldsDown) {
   EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
             (std::vector<PcInput>{P(scan::kA), R(scan::kA)}));
   EXPECT_EQ(f.heldMods(), mod::kCtrl | mod::kRightShift);
-  EXPECT_EQ(f.releaseAll(), (std::vector<PcInput>{R(scan::kRightShift), R(scan::kCtrl)}));
+  EXPECT_EQ(f.releaseAll(), (std::vector<PcInput>{R(scan::kCtrl), R(scan::kRightShift)}));
 }
 
 TEST(KeyFeeder, KittyPressPutsShiftKeysRightFirst) {

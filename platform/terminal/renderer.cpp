@@ -9,13 +9,19 @@ constexpr int kBlinkBit = 0x80;
 constexpr int kBrightBit = 0x08;
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
-int ansiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+int ansiColour(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
 int foregroundCode(int attr) {
   return ((attr & kBrightBit) ? 90 : 30) + ansiColour(attr & 7);
 }
-int backgroundCode(int attr) { return 40 + ansiColour((attr >> 4) & 7); }
+int backgroundCode(int attr) {
+  return 40 + ansiColour((attr >> 4) & 7);
+}
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
 
 // Cursor movement: CUP, or shorter forms along the same row or to the next row.
 std::string moveCost(const Pen& pen, int row, int column) {
@@ -42,7 +48,9 @@ std::string moveCost(const Pen& pen, int row, int column) {
   return s;
 }
 
-std::string glyph(uint16_t cell) { return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF)); }
+std::string glyph(uint16_t cell) {
+  return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF));
+}
 
 }  // namespace
 

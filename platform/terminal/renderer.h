@@ -15,9 +15,11 @@ struct Frame {
   int cursor_column = 0;        // 0-based
   int cursor_row = 0;
   bool cursor_visible = true;
-  bool cursor_block = false;    // a tall cursor (insert mode) rather than an underline
+  bool cursor_block = false;  // a tall cursor (insert mode) rather than an underline
 
-  uint16_t cell(int column, int row) const { return cells[static_cast<size_t>(row * columns + column)]; }
+  uint16_t cell(int column, int row) const {
+    return cells[static_cast<size_t>(row * columns + column)];
+  }
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 
@@ -25,8 +27,8 @@ struct Frame {
 // the next render draws everything and sets colour, cursor and its shape from scratch.
 struct Pen {
   bool known = false;
-  int attribute = -1;      // the PC attribute the terminal's colours stand at, -1 unknown
-  int row = -1;            // where the terminal's cursor is, -1 unknown
+  int attribute = -1;  // the PC attribute the terminal's colours stand at, -1 unknown
+  int row = -1;        // where the terminal's cursor is, -1 unknown
   int column = -1;
   bool pending_wrap = false;  // the cursor stands past the last column written
   int cursor_visible = -1;

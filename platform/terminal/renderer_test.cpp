@@ -23,7 +23,7 @@ TEST(Renderer, ColourChangesNameOnlyWhatChanges) {
     const char* expect;
   } cases[] = {
       {-1, 0x07, "\x1b[0;37;40m"},
-      {-1, 0x9E, "\x1b[0;93;41;5m"},  // yellow on blue... blue is PC 1, terminal 4
+      {-1, 0x9E, "\x1b[0;93;44;5m"},  // blinking yellow on blue: PC blue 1 is terminal colour 4
       {0x07, 0x07, ""},
       {0x07, 0x0F, "\x1b[97m"},
       {0x07, 0x17, "\x1b[44m"},

@@ -34,9 +34,12 @@ uint8_t monoToColour(uint8_t a) {
   const uint8_t blink = a & 0x80;
   const uint8_t bright = a & 0x08;
   switch (a & 0x77) {
-    case 0x00: return 0x00;                       // invisible
-    case 0x70: return blink | 0x70 | (bright ? 0x08 : 0);  // reverse video
-    default: return blink | bright | 0x07;        // normal and underlined text
+    case 0x00:
+      return 0x00;  // invisible
+    case 0x70:
+      return blink | 0x70 | (bright ? 0x08 : 0);  // reverse video
+    default:
+      return blink | bright | 0x07;  // normal and underlined text
   }
 }
 
@@ -166,7 +169,8 @@ void TerminalHost::draw(pc::Machine& m) {
   }
   if (pen_.known && now == shown_) return;
   // Rows the PC no longer has (a switch back from 50 rows) are cleared.
-  if (pen_.known && now.rows < shown_.rows) tty_.write("\x1b[0m\x1b[" + std::to_string(now.rows + 1) + "H\x1b[J");
+  if (pen_.known && now.rows < shown_.rows)
+    tty_.write("\x1b[0m\x1b[" + std::to_string(now.rows + 1) + "H\x1b[J");
   if (pen_.known && now.rows != shown_.rows) pen_ = Pen{};
   tty_.write(renderFrame(shown_, now, pen_));
   shown_ = std::move(now);
@@ -188,8 +192,12 @@ void TerminalHost::ringForTones(pc::Machine& m) {
 void TerminalHost::apply(pc::Machine& m, const std::vector<PcInput>& inputs) {
   for (const PcInput& in : inputs) {
     switch (in.kind) {
-      case PcInput::Kind::kPress: m.keyboard().press(in.code, in.extended); break;
-      case PcInput::Kind::kRelease: m.keyboard().release(in.code, in.extended); break;
+      case PcInput::Kind::kPress:
+        m.keyboard().press(in.code, in.extended);
+        break;
+      case PcInput::Kind::kRelease:
+        m.keyboard().release(in.code, in.extended);
+        break;
       case PcInput::Kind::kStoreChar: {
         // A character no key of the PC's keyboard types goes straight into the BIOS buffer.
         pc::Regs r;
@@ -217,7 +225,8 @@ void TerminalHost::pollConsoleShiftKeys(pc::Machine& m) {
     const bool was = console_mods_ & k.bit;
     const bool is = *state & k.bit;
     if (was == is) continue;
-    KeyEvent e{is ? KeyEvent::Kind::kDown : KeyEvent::Kind::kUp, pc::Stroke{k.scan, false, 0}, false, 0};
+    KeyEvent e{is ? KeyEvent::Kind::kDown : KeyEvent::Kind::kUp, pc::Stroke{k.scan, false, 0},
+               false, 0};
     apply(m, feeder_.feed(e));
   }
   console_mods_ = *state;
@@ -227,11 +236,12 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   if (!pending_.empty()) {
     const auto waited = Clock::now() - last_byte_;
     const auto left = std::chrono::nanoseconds(kEscapeTimeoutNs) - waited;
-    const int left_ms = static_cast<int>(
-        std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0));
+    const int left_ms = static_cast<int>(std::max<int64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0));
     timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
   }
-  if (linux_console_) timeout_ms = timeout_ms < 0 ? kConsolePollMs : std::min(timeout_ms, kConsolePollMs);
+  if (linux_console_)
+    timeout_ms = timeout_ms < 0 ? kConsolePollMs : std::min(timeout_ms, kConsolePollMs);
   const size_t before = pending_.size();
   if (!tty_.read(pending_, timeout_ms)) input_ended = true;
   const auto now = Clock::now();

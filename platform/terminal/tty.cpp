@@ -56,8 +56,8 @@ struct RestoreState {
 };
 RestoreState g_restore;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS,  SIGILL, SIGFPE};
 struct sigaction g_previous[NSIG];
 
 void writeAll(int fd, const char* p, size_t n) {
@@ -108,10 +108,14 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
-void onResize(int) { g_restore.resized.store(true); }
+void onResize(int) {
+  g_restore.resized.store(true);
+}
 
 #ifdef OX_HAVE_SANITIZER_DEATH_CALLBACK
-void onSanitizerDeath() { restoreTerminal(); }
+void onSanitizerDeath() {
+  restoreTerminal();
+}
 #endif
 
 }  // namespace
@@ -131,12 +135,12 @@ Tty::Tty(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
     raw.c_cc[VTIME] = 0;
   }
   for (int sig : kFatalSignals) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onFatalSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, &g_previous[sig]);
   }
-  struct sigaction winch{};
+  struct sigaction winch {};
   winch.sa_handler = onResize;
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, nullptr);
@@ -144,7 +148,8 @@ Tty::Tty(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   __sanitizer_set_death_callback(onSanitizerDeath);
 #endif
   g_restore.active = true;
-  if (g_restore.have_termios) tcsetattr(in_, TCSAFLUSH, &raw);
+  // Keys typed ahead while the program starts are kept.
+  if (g_restore.have_termios) tcsetattr(in_, TCSANOW, &raw);
   write(kKeyModesOn);
 }
 
@@ -161,9 +166,13 @@ std::optional<TerminalSize> Tty::size() const {
   return TerminalSize{ws.ws_col, ws.ws_row};
 }
 
-bool Tty::takeResize() { return g_restore.resized.exchange(false); }
+bool Tty::takeResize() {
+  return g_restore.resized.exchange(false);
+}
 
-void Tty::write(std::string_view bytes) { writeAll(out_, bytes.data(), bytes.size()); }
+void Tty::write(std::string_view bytes) {
+  writeAll(out_, bytes.data(), bytes.size());
+}
 
 bool Tty::read(std::string& into, int timeout_ms) {
   pollfd p{in_, POLLIN, 0};

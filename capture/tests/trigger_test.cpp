@@ -237,7 +237,7 @@ TEST(DosSafeCapture, InterruptedProgramFindsItsStateAsItLeftIt) {
       [&](pc::Process& p) {
         pc::DosCalls dos(p);
         dos.setDta({p.image().seg, 0x0200});
-        EXPECT_FALSE(dos.open("NOSUCH.TXT", pc::dos_open::kRead).ok);
+        EXPECT_FALSE(dos.close(99).ok);  // an error unlike any the capture itself meets
         // A program that hooks INT 21h after OXCATCH: the capture bypasses it.
         const pc::FarPtr dos_vector = p.machine().vector(pc::irq::kDos);
         const pc::FarPtr hook = p.placeHandler([&, dos_vector](pc::Regs& r) {
@@ -257,7 +257,7 @@ TEST(DosSafeCapture, InterruptedProgramFindsItsStateAsItLeftIt) {
   EXPECT_EQ(dos_calls_seen_by_later_hook, 0);
   pc.h.type("x");
   EXPECT_EQ(pc.h.exitCode(), 0);
-  EXPECT_EQ(before.error, pc::dos_error::kFileNotFound);
+  EXPECT_EQ(before.error, pc::dos_error::kInvalidHandle);
   EXPECT_EQ(after, before);
 }
 

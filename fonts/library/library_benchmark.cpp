@@ -31,16 +31,13 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Random bytes without the key's first byte, so that the only keys are the ones put there.
+// Random bytes (a fixed seed: no key occurs by chance) with three fonts in them.
 std::string DamagedFile() {
   std::string file(kDamagedFileBytes, '\0');
   std::mt19937_64 random(42);
   for (size_t i = 0; i + 8 <= file.size(); i += 8) {
     uint64_t v = random();
     memcpy(&file[i], &v, 8);
-  }
-  for (char& c : file) {
-    if (static_cast<uint8_t>(c) == kHeaderKey[0]) c = 'z';
   }
   std::string font = testing::FontBytes("FOUND", 8);
   for (size_t at : {size_t{1000}, kDamagedFileBytes / 2, kDamagedFileBytes - 4096}) {

@@ -1,5 +1,7 @@
 #include "fonts/library/open.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -71,13 +73,7 @@ std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
 }
 
 const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
-  while (end - from >= static_cast<ptrdiff_t>(kHeaderKeySize)) {
-    auto* p = static_cast<const uint8_t*>(std::memchr(from, kHeaderKey[0], end - from));
-    if (!p || end - p < static_cast<ptrdiff_t>(kHeaderKeySize)) return nullptr;
-    if (std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0) return p;
-    from = p + 1;
-  }
-  return nullptr;
+  return static_cast<const uint8_t*>(memmem(from, end - from, kHeaderKey.data(), kHeaderKeySize));
 }
 
 // Finds every header key in file order, skipping keys that begin inside an examined candidate,

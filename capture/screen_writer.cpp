@@ -84,12 +84,25 @@ bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t forma
   for (size_t i = 0; i < words.size(); ++i) {
     words[i] = mem.read16(cells + static_cast<uint16_t>(i * 2));
   }
-  const PieceSink put = [&](std::string_view piece) {
-    mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
-    return writeAll(dos, handle, buffer, static_cast<uint16_t>(piece.size()));
+  // Text goes out in blocks: the same bytes as a write per cell, in a few hundred times fewer
+  // DOS calls.
+  uint16_t used = 0;
+  const auto flush = [&] {
+    const bool ok = used == 0 || writeAll(dos, handle, buffer, used);
+    used = 0;
+    return ok;
   };
-  return format_code == format::kAnsi ? writeAnsi(words, screen.columns, screen.rows, put)
-                                      : writeAscii(words, screen.columns, screen.rows, put);
+  const PieceSink put = [&](std::string_view piece) {
+    if (used + piece.size() > kWriterBufferBytes && !flush()) return false;
+    mem.write(buffer + used,
+              std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+    used = static_cast<uint16_t>(used + piece.size());
+    return true;
+  };
+  const bool written = format_code == format::kAnsi
+                           ? writeAnsi(words, screen.columns, screen.rows, put)
+                           : writeAscii(words, screen.columns, screen.rows, put);
+  return written && flush();
 }
 
 }  // namespace

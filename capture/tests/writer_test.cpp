@@ -223,13 +223,16 @@ TEST(Writer, FailedOrShortWritesDeleteThePartialFile) {
     std::optional<uint16_t> transfer;
   };
   const Case cases[] = {
-      {"/ANSI", "SCRN0000.ANS", 3, std::nullopt},   {"/ANSI", "SCRN0000.ANS", 5, uint16_t{0}},
-      {"/ASCII", "SCRN0000.ASC", 10, std::nullopt}, {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}},
-      {"/OX", "SCRN0000.OX", 1, uint16_t{100}},     {"/COM", "SCRN0000.COM", 0, std::nullopt}};
+      {"/ANSI", "SCRN0000.ANS", 0, std::nullopt}, {"/ANSI", "SCRN0000.ANS", 4, uint16_t{10}},
+      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 2, std::nullopt},
+      {"/OX", "SCRN0000.OX", 1, uint16_t{100}},   {"/COM", "SCRN0000.COM", 0, std::nullopt}};
   for (const Case& c : cases) {
     Pc pc;
     pc.start(c.tail);
-    pc.putCells(kColourText, {cell('a', 0x07), cell('b', 0x07), cell('c', 0x07)});
+    for (int i = 0; i < 80 * 25; ++i) {
+      pc.mem().write16(kColourText + uint16_t(i * 2),
+                       cell(char('a' + i % 26), uint8_t(1 + i % 15)));
+    }
     pc::DosFault fault{.function = pc::dos_fn::kWrite, .name_contains = "SCRN", .skip = c.skip};
     if (c.transfer) {
       fault.transfer = c.transfer;

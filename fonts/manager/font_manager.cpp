@@ -5,7 +5,9 @@
 
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
+#include "fonts/manager/picker.h"
 #include "fonts/manager/prompts.h"
+#include "fonts/manager/symbol_menu.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -24,11 +26,6 @@ constexpr size_t kShownLibraryName = 50;
 constexpr int kSizeColumnOffset = 17;  // from the letter's column to the size's
 constexpr uint32_t kCommandPauseMs = 100;
 constexpr uint8_t kMoveToEndKey = 'S';  // never a font's letter
-constexpr int kMarkColumnOffset = 3;    // the marked cells start at the blank before the name
-constexpr int kMarkCells = 21;
-constexpr uint8_t kMarkColour = 0x10;
-constexpr uint8_t kMarkMono = 0x70;
-constexpr uint8_t kBackgroundBits = 0xF0;
 constexpr uint8_t kTitleAttribute = attr::kYellow;
 
 uint8_t UpperCase(uint8_t ch) {
@@ -65,89 +62,6 @@ void DrawMainScreen(Library& lib) {
   }
 }
 
-// --- Stand-ins for the font picker and the spacing prompt -----------------------------------
-
-void MarkFontEntry(Library& lib, int position, uint8_t background) {
-  auto& memory = lib.kit.machine.memory();
-  int column = FontEntryColumn(position) + kMarkColumnOffset;
-  int row = FontEntryRow(position);
-  for (int i = 0; i < kMarkCells; ++i) {
-    pc::FarPtr cell = lib.kit.ScreenCells +
-                      static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1 + i) + 1);
-    memory.write8(cell, (memory.read8(cell) & ~kBackgroundBits) | background);
-  }
-}
-
-bool PickFont(Library& lib, std::string_view title) {
-  Kit& kit = lib.kit;
-  if (lib.font_count == 0) {
-    ErrorBeep(kit);
-    return false;
-  }
-  ShowTitle(lib, title);
-  ShowMessage(kit,
-              "Type Key or Use ~\x18\x19~ Arrows to Choose Font - [~ENTER~] Selects - [~ESC~] "
-              "Aborts");
-  int selected = 1, shown = 0;
-  uint8_t mark = kit.VideoMode == kMonochromeMode ? kMarkMono : kMarkColour;
-  lib.last_key = 0;
-  for (;;) {
-    if (selected != shown) {
-      if (shown) MarkFontEntry(lib, shown, 0);
-      MarkFontEntry(lib, selected, mark);
-      shown = selected;
-    }
-    if (lib.last_key == key::kEnter) break;
-    uint8_t ch = UpperCase(kit.console.readKey());
-    lib.last_key = ch;
-    if (ch == key::kExtended) {
-      uint8_t scan = kit.console.readKey();
-      if (scan == pc::scan::kUp) selected = selected == 1 ? lib.font_count : selected - 1;
-      if (scan == pc::scan::kDown) selected = selected == lib.font_count ? 1 : selected + 1;
-    } else if (int p = FontPosition(ch); p != 0 && p <= lib.font_count) {
-      selected = p;
-      lib.last_key = key::kEnter;
-    } else if (ch == key::kEsc) {
-      return false;
-    } else if (ch != key::kEnter) {
-      ErrorBeep(kit);
-    }
-  }
-  if (selected == lib.current_font) return true;
-  RewriteLibrary(lib);
-  const DirectoryEntry& e = lib.entry(selected);
-  if (!lib.dos.seek(lib.file, e.header_position, pc::dos_seek::kFromStart)) {
-    FatalFileError(lib, "Seek");
-  }
-  if (!ReadBlock(lib, lib.file, std::span(reinterpret_cast<uint8_t*>(&lib.header), kHeaderSize))) {
-    FatalFileError(lib, "Font header read");
-  }
-  if (!lib.header.hasKey()) ScanHeaderKeys(lib);
-  if (lib.header.dataSize() > kMaxDataSize) FatalFileError(lib, "Font is too large to edit");
-  if (!ReadBlock(lib, lib.file, std::span(lib.data.data(), lib.header.dataSize()))) {
-    FatalFileError(lib, "Font data read");
-  }
-  lib.changed = false;
-  lib.current_font = static_cast<int16_t>(selected);
-  if (lib.header.spacing < kMinSpacing || lib.header.spacing > kMaxSpacing) {
-    lib.header.spacing = kDefaultSpacing;
-    lib.changed = true;
-  }
-  return true;
-}
-
-uint8_t AskSpacing(Library& lib, uint8_t spacing) {
-  for (;;) {
-    ShowMessage(lib.kit, "How many blanks should Ornatex put between symbols when typed? (0-40) ");
-    std::string text;
-    if (EditLine(lib, text, true, 2) == key::kEsc || text.empty()) return spacing;
-    if (text.find_first_not_of("0123456789") == std::string::npos) {
-      int blanks = std::stoi(text);
-      if (blanks <= kMaxSpacing - 1) return static_cast<uint8_t>(blanks + 1);
-    }
-  }
-}
-
 // --- Commands ---------------------------------------------------------------------------------
 
 // The position before which the font goes, 0 on Esc. Listed positions are named by their own
@@ -167,6 +81,29 @@ int AskMoveTarget(Library& lib) {
       PutChar(lib.kit, ch);
       return t;
     }
+  }
+}
+
+void ViewFont(Library& lib) {
+  if (PickFont(lib, "VIEW FONT")) SymbolMenu(lib, kViewTitleWord, kFirstSymbol, false);
+}
+
+// Until the symbol editor is built in, Change offers the symbol menu's own changes (delete,
+// copy, spacing); a chosen symbol goes back to the menu unedited.
+void ChangeFont(Library& lib) {
+  if (!PickFont(lib, "CHANGE FONT")) return;
+  for (uint8_t& b : lib.header.reserved) {
+    if (b != 0) lib.changed = true;
+    b = 0;
+  }
+  lib.last_symbol = kFirstSymbol;
+  do {
+    lib.last_symbol = SymbolMenu(lib, kChangeTitleWord, lib.last_symbol, true);
+  } while (lib.last_symbol != 0);
+  if (lib.changed) {
+    ClearRows(lib, kStatusRow, kStatusRow);
+    ShowMessage(lib.kit, "Saving changes...");
+    RewriteLibrary(lib);
   }
 }
 
@@ -275,6 +212,12 @@ void FontManager(Library& lib) {
     if (command == 'Q') lib.quit_request = true;
     lib.kit.machine.delayMs(kCommandPauseMs);
     switch (command) {
+      case 'V':
+        ViewFont(lib);
+        break;
+      case 'C':
+        ChangeFont(lib);
+        break;
       case 'M':
         MoveFont(lib);
         break;
@@ -287,7 +230,7 @@ void FontManager(Library& lib) {
       case 'R':
         RenameFont(lib);
         break;
-      default:  // View, Change, Import and Export come with the symbol menu and font files
+      default:  // Import and Export come with the font files
         break;
     }
   }

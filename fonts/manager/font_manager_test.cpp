@@ -263,6 +263,36 @@ TEST_F(MainScreen, DeletingTheOnlyFontLeavesTheSignature) {
   Quit();
 }
 
+TEST_F(MainScreen, ViewShowsThePickedFontAndChangesNothing) {
+  std::string before = LibraryBytes(FiveFonts());
+  Start(before);
+  h.type("v");
+  h.type("b");
+  EXPECT_EQ(h.row(1).substr(0, 26), "VIEWING BLOCK FONT: BRAVO ");
+  h.type(kEsc);
+  EXPECT_EQ(h.row(4).substr(0, 25), "Fonts Available in File: ");
+  Quit();
+  EXPECT_EQ(Library(), before);
+}
+
+TEST_F(MainScreen, ChangeClearsTheReservedBytesAndSavesWhenItLeaves) {
+  auto fonts = FiveFonts();
+  std::string dirty = fonts[2];
+  dirty[offsetof(FontHeader, reserved) + 1] = 7;
+  Start(LibraryBytes({fonts[0], fonts[1], dirty}));
+  h.type("c");
+  h.type("c");
+  EXPECT_EQ(h.row(1).substr(0, 29), "CHANGING BLOCK FONT: CHARLIE ");
+  h.type("\t");
+  h.type("5");
+  h.type(kEnter);
+  h.type(kEsc);
+  std::string saved = fonts[2];
+  saved[offsetof(FontHeader, spacing)] = 6;
+  EXPECT_EQ(Library(), LibraryBytes({fonts[0], fonts[1], saved}));
+  Quit();
+}
+
 TEST_F(MainScreen, PickingInAnEmptyLibraryBeeps) {
   Start(Signature());
   h.type("d");

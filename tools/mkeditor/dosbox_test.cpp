@@ -52,4 +52,27 @@ TEST(StandInEditor, RunsInRealDosAndPrintsItsSettings) {
   fs::remove_all(dir);
 }
 
+TEST(StandInEditor, CommandLineToolWritesTheChosenSettings) {
+  std::string pattern = (fs::temp_directory_path() / "mkeditor-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const std::string command = std::string(OX_MKEDITOR) +
+                              " --driver off --page-layers 4 --sheet 160x50 --mouse 1,2,0 '" +
+                              (dir / "ED.EXE").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  mkeditor::EditorSettings settings;
+  settings.record.extended_driver_on = 0;
+  settings.record.page_layers = 4;
+  settings.record.sheet_width = 160;
+  settings.record.sheet_rows = 50;
+  settings.mouse_buttons = {1, 2, 0};
+  const std::vector<uint8_t> want = mkeditor::buildEditor(settings).bytes;
+  EXPECT_EQ(slurp(dir / "ED.EXE"), std::string(want.begin(), want.end()));
+  const std::string bad =
+      std::string(OX_MKEDITOR) + " --mouse 3,0,0 '" + (dir / "BAD.EXE").string() + "' 2>/dev/null";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+  EXPECT_FALSE(fs::exists(dir / "BAD.EXE"));
+  fs::remove_all(dir);
+}
+
 }  // namespace

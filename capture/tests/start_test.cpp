@@ -38,6 +38,28 @@ TEST(Install, HooksTheMainVectorsAndReleasesTheEnvironment) {
     EXPECT_NE(pc.m().vector(hooked[i]), before[i]) << int(hooked[i]);
   }
   EXPECT_EQ(pc.m().vector(0x21), dos);
+  // Other INT 1Ah functions still reach the BIOS clock.
+  pc::Regs r;
+  r.setAh(0x00);
+  pc.m().interrupt(pc::irq::kTimeOfDay, r);
+  EXPECT_EQ((uint32_t{r.cx} << 16 | r.dx), pc.ticks());
+  EXPECT_NE(pc.ticks(), 0u);
+}
+
+TEST(Install, ScreenShowsTheReportWithItsLoneLineFeedsAndReturns) {
+  Pc pc;
+  pc.start("/MINMODE /KEY ALT RSHIFT /ANSI");
+  EXPECT_EQ(pc.h.screen(),
+            "\n"
+            "OXCATCH - Ornatex v4.63 Screen Capture Utility\n"
+            "Saves text screens as .OX, .ANS, .ASC or .COM files while other programs run.\n"
+            "\n"
+            "Press ALT RIGHT-SHIFT to Capture Screen.\n"
+            "Saving ANSI format files.\n"
+            "\n"
+            "Minimum resource monitoring selected.\n"
+            "Installed.\n" +
+                std::string(16, '\n'));
 }
 
 TEST(Install, MinModeLeavesDiskVectorsAlone) {

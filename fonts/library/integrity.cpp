@@ -56,15 +56,18 @@ void CheckOffsets(Library& lib) {
 }
 
 // Writes a terminator where the block from `start` ends: at its first 00h from start + 2 on,
-// after `limit` bytes, or at the data's end. Returns the terminator's position. The end of a
-// full buffer is the last data byte, so that a terminated font never outgrows the size limit.
+// after `limit` bytes, or at the data's end. Returns the terminator's position.
+// A block of one byte at the data's end is padded to width, height and terminator, so that the
+// next check finds it whole instead of growing it again. The end of a full buffer is the last
+// data byte, so that a terminated font never outgrows the size limit.
 size_t Terminate(Library& lib, size_t start, size_t limit) {
   const size_t size = lib.header.dataSize();
-  const size_t last = std::min(start + limit - 1, size);
-  size_t t = start + kRowsStart;
+  const size_t first = start + kRowsStart;
+  const size_t last = std::max(first, std::min(start + limit - 1, size));
+  size_t t = first;
   while (t < last && lib.data[t] != kSymbolTerminator) ++t;
-  t = std::min(t, last);
   if (t >= kMaxDataSize) t = kMaxDataSize - 1;
+  for (size_t i = size; i < t; ++i) lib.data[i] = 0;
   if (t < size && lib.data[t] != kSymbolTerminator) lib.changed = true;  // a symbol was cut
   lib.data[t] = kSymbolTerminator;
   return t;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/bios_data.h"
 #include "platform/cp437.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
@@ -27,7 +28,19 @@ constexpr auto kBellSpacing = std::chrono::milliseconds(250);
 constexpr int kCursorLineMask = 0x1F;
 constexpr int kTallCursorLines = 3;
 
-constexpr uint16_t kBlankCell = 0x0720;
+// Keys go into the BIOS buffer (15 keys) only while it has room; the rest wait in the host, as
+// a paste or a burst from a terminal multiplexer would otherwise overflow it.
+constexpr int kBufferedKeysAllowed = 8;
+
+int bufferedKeys(pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  const int head = mem.read16(pc::bda::at(pc::bda::kKeyBufferHead));
+  const int tail = mem.read16(pc::bda::at(pc::bda::kKeyBufferTail));
+  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
+  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
+  const int size = limit > start ? limit - start : 32;
+  return ((tail - head + size) % size) / 2;
+}
 
 // Monochrome attributes in the colours that look the same in a terminal.
 uint8_t monoToColour(uint8_t a) {
@@ -262,7 +275,15 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
       kitty_events_ = e.ch & 2;
       continue;
     }
-    apply(m, feeder_.feed(e));
+    queued_.push_back(e);
+  }
+  feedQueuedKeys(m);
+}
+
+void TerminalHost::feedQueuedKeys(pc::Machine& m) {
+  while (!queued_.empty() && bufferedKeys(m) < kBufferedKeysAllowed) {
+    apply(m, feeder_.feed(queued_.front()));
+    queued_.pop_front();
   }
 }
 
@@ -287,6 +308,10 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
     timeout_ms = static_cast<int>((target - mapped + kNsPerMs - 1) / kNsPerMs);
   }
   if (why == pc::Wait::kKeyPoll) timeout_ms = std::min(timeout_ms, kKeyPollWaitMs);
+  if (!queued_.empty()) {
+    feedQueuedKeys(m);
+    timeout_ms = 0;
+  }
   bool input_ended = false;
   takeInput(m, timeout_ms, input_ended);
   const uint64_t reached = virtualNow(Clock::now());

@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,7 @@ class TerminalHost : public pc::Host {
   void takeInput(pc::Machine& m, int timeout_ms, bool& input_ended);
   void apply(pc::Machine& m, const std::vector<PcInput>& inputs);
   void pollConsoleShiftKeys(pc::Machine& m);
+  void feedQueuedKeys(pc::Machine& m);
 
   Tty& tty_;
   HostOptions options_;
@@ -60,6 +62,7 @@ class TerminalHost : public pc::Host {
   bool linux_console_ = false;
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;
+  std::deque<KeyEvent> queued_;  // keys typed faster than the program takes them
   size_t tones_seen_ = 0;
   Clock::time_point last_bell_{};
   std::string held_output_;

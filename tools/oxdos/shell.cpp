@@ -54,8 +54,7 @@ class Shell {
   explicit Shell(pc::Process& p) : p_(p), m_(p.machine()), dos_(p), con_(p.machine()) {}
 
   int run() {
-    say("Ornatex companions DOS session. Commands: OXFONTS, OXSETUP, OXCATCH, DIR, CD, CLS, TYPE, "
-        "EXIT.");
+    say("Ornatex companions DOS session: OXFONTS OXSETUP OXCATCH DIR CD CLS TYPE EXIT");
     say(kCrLf);
     for (;;) {
       say(kCrLf + prompt());

@@ -261,6 +261,38 @@ TEST(DosSafeCapture, InterruptedProgramFindsItsStateAsItLeftIt) {
   EXPECT_EQ(after, before);
 }
 
+TEST(DosSafeCapture, EveryDosVersionGetsItsOwnPspCallsAndErrorAnswer) {
+  for (const uint16_t version : {0x0002, 0x0003, 0x1E03, 0x0005}) {
+    pc::MachineConfig config;
+    config.dos_version = version;
+    Pc pc(config);
+    pc.start();
+    uint16_t psp_before = 0, psp_after = 0;
+    pc.h.start(waitingProgram([&](pc::Process& p) { psp_before = pc::DosCalls(p).getPsp(); },
+                              biosKeyWait,
+                              [&](pc::Process& p) { psp_after = pc::DosCalls(p).getPsp(); }));
+    pc.pressHotKey();
+    EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX")) << std::hex << version;
+    pc.h.type("x");
+    EXPECT_EQ(psp_after, psp_before) << std::hex << version;
+    EXPECT_EQ(pc.mem().read8(pc.m().dos().criticalErrorFlag()), 0) << std::hex << version;
+
+    // A disk error during a capture: DOS 2 is told to ignore it, later versions to fail.
+    pc.m().dos().inject({.function = pc::dos_fn::kWrite,
+                         .name_contains = "SCRN0001",
+                         .error = pc::dos_error::kWriteFault,
+                         .critical = true});
+    pc.heard();
+    pc.pressHotKey();
+    const bool dos2 = version == 0x0002;
+    std::vector<uint32_t> expected = {300, 300, 300};
+    const std::vector<uint32_t>& outcome = dos2 ? kDone : kFailure;
+    expected.insert(expected.end(), outcome.begin(), outcome.end());
+    EXPECT_EQ(pc.heard(), expected) << std::hex << version;
+    EXPECT_EQ(pc.h.fileExists("SCRN0001.OX"), dos2) << std::hex << version;
+  }
+}
+
 TEST(DosSafeCapture, CriticalErrorsAreSignalledAndFailTheCall) {
   Pc pc;
   pc.start("/ASCII");

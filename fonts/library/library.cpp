@@ -18,11 +18,15 @@ namespace {
 
 Library::Library(pc::Process& p) : process(p), dos(p), kit(p.machine(), dos) {}
 
-bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
+uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
   uint32_t moved = 0;
   pc::DosResult r = lib.dos.read(file, bytes, moved);
   if (!r.ok) RuntimeError(lib, r.error);
-  return moved == bytes.size();
+  return moved;
+}
+
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
+  return ReadBlockCount(lib, file, bytes) == bytes.size();
 }
 
 bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes) {

@@ -58,6 +58,8 @@ struct Library {
 // reports ends the program with a run-time error report and the error number as exit code.
 bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes);
 bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes);
+// A block read that yields the count of bytes that arrived (fewer at the end of the file).
+uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes);
 
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.

@@ -65,10 +65,7 @@ std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
   if (!lib.dos.seek(lib.file, static_cast<int32_t>(position), pc::dos_seek::kFromStart)) {
     FatalFileError(lib, "Seek");
   }
-  uint32_t moved = 0;
-  pc::DosResult r = lib.dos.read(lib.file, std::span(bytes), moved);
-  if (!r.ok) moved = 0;
-  bytes.resize(moved);
+  bytes.resize(ReadBlockCount(lib, lib.file, std::span(bytes)));
   return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include "setup/program.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/screens.h"
+#include "setup/screens/startup.h"
 #include "setup/screens/target.h"
 #include "setup/ui/cells.h"
 
@@ -113,21 +114,7 @@ void runEntry(SetupState& s, int entry) {
 
 int runSetup(pc::Process& process) {
   SetupState s(process);
-  s.kit.detectCursorShape();
-  s.startup_mode = videoMode(s.machine);
-  s.helpers.emplace(s.kit, s.startup_mode);
-  s.factory_record = builtInRecord();
-  const std::vector<std::string> args = process.arguments();
-  s.star_option = !args.empty() && args[0] == kStarOption;
-  s.screen_rows = kDefaultRows;
-  if (s.startup_mode == kMonoMode) {
-    s.kit.setScreenBuffer({pc::kMonoTextSegment, 0});
-  } else {
-    s.kit.setScreenBuffer({pc::kColorTextSegment, 0});
-    s.screen_rows = probeScreenRows(s.machine, s.startup_mode);
-  }
-  s.console.setAttribute(kNormalAttribute);
-  s.console.clearScreen();
+  startDisplay(s);
 
   openTarget(s);
   locateTarget(s);
@@ -154,6 +141,24 @@ int runSetup(pc::Process& process) {
 }
 
 }  // namespace
+
+void startDisplay(SetupState& s) {
+  s.kit.detectCursorShape();
+  s.startup_mode = videoMode(s.machine);
+  s.helpers.emplace(s.kit, s.startup_mode);
+  s.factory_record = builtInRecord();
+  const std::vector<std::string> args = s.process.arguments();
+  s.star_option = !args.empty() && args[0] == kStarOption;
+  s.screen_rows = kDefaultRows;
+  if (s.startup_mode == kMonoMode) {
+    s.kit.setScreenBuffer({pc::kMonoTextSegment, 0});
+  } else {
+    s.kit.setScreenBuffer({pc::kColorTextSegment, 0});
+    s.screen_rows = probeScreenRows(s.machine, s.startup_mode);
+  }
+  s.console.setAttribute(kNormalAttribute);
+  s.console.clearScreen();
+}
 
 SetupState::SetupState(pc::Process& p)
     : process(p),

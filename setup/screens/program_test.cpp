@@ -9,7 +9,9 @@
 #include "platform/harness.h"
 #include "platform/interrupts.h"
 #include "platform/keys.h"
+#include "platform/video.h"
 #include "setup/screens/keyboard_hook.h"
+#include "setup/screens/startup.h"
 #include "tools/mkeditor/editor_image.h"
 
 namespace oxsetup {
@@ -266,6 +268,42 @@ TEST(OxSetup, RefusalsEndTheProgramWithTheirMessageAndWriteNothing) {
     EXPECT_EQ(shown.substr(0, std::string(c.screen).size()), c.screen);
     EXPECT_TRUE(s.fileUnchanged());
     EXPECT_EQ(s.h.machine().vector(pc::irq::kKeyboard), s.keyboard_vector);
+  }
+}
+
+TEST(OxSetup, DisplayProbeFindsTheTallestRowsAndRestoresTheStartUpMode) {
+  struct Case {
+    uint8_t mode, tall_rows;
+    const char* tail;
+    uint16_t screen_rows;
+    uint16_t cells_segment;
+    bool star;
+  };
+  const Case cases[] = {
+      {3, 50, "*", 50, 0xB800, true},
+      {3, 43, "", 43, 0xB800, false},
+      {7, 50, "* x", 25, 0xB000, true},
+      {3, 50, "x *", 50, 0xB800, false},
+  };
+  for (const Case& c : cases) {
+    pc::Harness h(pc::MachineConfig{.video_mode = c.mode, .tall_rows = c.tall_rows});
+    uint16_t rows = 0, segment = 0;
+    bool star = false;
+    h.start(pc::Program{"PROBE", 0x10000,
+                        [&](pc::Process& p) {
+                          SetupState s(p);
+                          startDisplay(s);
+                          rows = s.screen_rows;
+                          segment = s.kit.screenBuffer()->seg;
+                          star = s.star_option;
+                          return 0;
+                        }},
+            c.tail);
+    EXPECT_EQ(rows, c.screen_rows) << int(c.mode) << "/" << int(c.tall_rows);
+    EXPECT_EQ(segment, c.cells_segment);
+    EXPECT_EQ(star, c.star);
+    EXPECT_EQ(h.machine().video().rows(), 25);
+    EXPECT_EQ(h.machine().video().mode(), c.mode);
   }
 }
 

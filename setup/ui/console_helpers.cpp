@@ -44,15 +44,14 @@ void ConsoleHelpers::writeMarked(std::string_view text) {
 
 uint8_t ConsoleHelpers::readKeyUpper() {
   uint8_t ch = kit_.console().readKey();
-  if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 0x20);
+  if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - ('a' - 'A'));
   last_key_ = ch;
   if (ch == 0) return kit_.console().readKey();
   return ch;
 }
 
 bool ConsoleHelpers::queryYesNo(std::string_view question) {
-  writeMarked(question);
-  writeMarked("? (Y/N) ");
+  writeMarked(std::string(question) + "? (Y/N) ");
   cursorOn();
   do {
     readKeyUpper();

@@ -37,8 +37,13 @@ std::string SizeText(uint16_t data_size) {
   uint32_t tenths = data_size * 10u / 1024u;
   if (tenths == 0 && data_size != 0) tenths = 1;
   std::string digits = std::to_string(tenths);
-  if (digits.size() == 1) return "(0." + digits + "k)";
-  return "(" + digits.substr(0, digits.size() - 1) + "." + digits.back() + "k)";
+  if (digits.size() == 1) digits.insert(0, 1, '0');
+  std::string text = "(";
+  text.append(digits, 0, digits.size() - 1);
+  text.push_back('.');
+  text.push_back(digits.back());
+  text.append("k)");
+  return text;
 }
 
 void DrawMainScreen(Library& lib) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
 #include "platform/harness.h"
@@ -190,6 +192,28 @@ TEST_F(MainScreen, MovePromptNamesTheEndPosition) {
   EXPECT_TRUE(h.running());
   h.type(kEsc);
   Quit();
+}
+
+TEST(MoveToTheEnd, KeyIsTheNextListLetterOrS) {
+  struct Case {
+    int fonts;
+    char end_key;
+  } cases[] = {{5, 'F'}, {17, 'R'}, {18, 'S'}, {24, '0'}, {33, '9'}, {34, 'S'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fonts);
+    std::vector<std::string> fonts;
+    for (int n = 1; n <= c.fonts; ++n) fonts.push_back(FontBytes("F" + std::to_string(n), 4));
+    pc::Harness h;
+    h.writeFile(kLibrary, LibraryBytes(fonts));
+    h.start(oxfontsProgram());
+    h.type("m");
+    h.type("a");
+    EXPECT_EQ(h.row(24).substr(0, 42),
+              std::string("Move selected font before font? (A-") + c.end_key + ",Esc) ");
+    h.type(std::string(1, c.end_key));
+    std::rotate(fonts.begin(), fonts.begin() + 1, fonts.end());
+    EXPECT_EQ(h.readFile(kLibrary), LibraryBytes(fonts));
+  }
 }
 
 TEST_F(MainScreen, MoveInAFullLibraryUsesTheListLettersAndSForTheEnd) {

@@ -57,6 +57,14 @@ std::string WithFontAt(std::string file, size_t position, const std::string& fon
   return file;
 }
 
+TEST_F(OpenLibrary, CreatePromptTakesTheColourUnderTheCursor) {
+  h.machine().memory().write8({0xB800, 1}, 0x1F);  // white on blue where the cursor stands
+  h.start(oxfontsProgram());
+  EXPECT_EQ(h.attrAt(1, 1), 0x1F);
+  EXPECT_EQ(h.attrAt(20, 1), 0x1F);
+  h.type("n");
+}
+
 TEST_F(OpenLibrary, FortyFontsListOnlyTheFirst34) {
   std::vector<std::string> fonts;
   for (int n = 1; n <= 40; ++n) fonts.push_back(FontBytes("F" + std::to_string(n), 4));

@@ -83,6 +83,17 @@ TEST_F(MainScreen, ListsFontsInTwoColumnsWithLettersAndSizes) {
   Quit();
 }
 
+TEST(MonochromeScreen, ShowsNamesBrightOnNormalText) {
+  pc::MachineConfig config;
+  config.video_mode = 7;
+  pc::Harness h(config);
+  h.writeFile(kLibrary, LibraryBytes({FontBytes("ALPHA", 8)}));
+  h.start(oxfontsProgram());
+  std::map<uint8_t, char> legend{{0x07, 'n'}, {0x0F, 'b'}};
+  EXPECT_EQ(h.attrRow(6, legend).substr(3, 23), "nnnnbbbbbnnnnnnnnbbbbbb");
+  EXPECT_EQ(h.attrRow(24, legend).substr(0, 12), "nnnnnnnnnbnn");
+}
+
 TEST_F(MainScreen, CommandPromptIgnoresOtherKeysWithoutASound) {
   Start(LibraryBytes({}));
   h.type("xz1 ");

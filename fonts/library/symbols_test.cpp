@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,46 @@ TEST(DrawSymbol, UndefinedAndOutOfDataOffsetsDrawNothing) {
   EXPECT_EQ(widths[0], 0);
   EXPECT_EQ(widths[1], 0);
   EXPECT_EQ(widths[2], 1);
+}
+
+// Fonts of random bytes, drawn without a check at places on and off the screen: nothing behind
+// the data is shown and no cell outside the screen is written.
+TEST(DrawSymbol, RandomDataNeverReachesPastTheDataOrTheScreen) {
+  constexpr uint8_t kBehind = 0xFE;  // fills the buffer behind the data; never in the data
+  std::mt19937 random(42);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TestFont font{static_cast<uint8_t>(pick(0, 3))};
+    const uint8_t bytes[] = {0x00, 0x0D, 0x26, 0xFF, 'x', 0x40, 0x4F, 0x13};
+    for (int n = pick(0, 600); n > 0; --n) font.data.push_back(bytes[pick(0, 7)]);
+    for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
+      font.offsets[static_cast<uint8_t>(c)] =
+          static_cast<int16_t>(pick(-3, static_cast<int>(font.data.size()) + 3));
+    }
+    FontBench bench;
+    Bytes around_before, around_after;
+    bench.start(font, [&](Library& lib) {
+      std::fill(lib.data.begin() + font.data.size(), lib.data.end(), kBehind);
+      ClearScreen(lib);
+      pc::Memory& memory = lib.kit.machine.memory();
+      around_before = memory.bytes(lib.kit.ScreenCells + 4000, 4000);
+      for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
+        DrawSymbol(lib, static_cast<uint8_t>(c), pick(-40, 100), pick(-30, 40),
+                   pick(0, 1) ? kNoCellLimit : pick(0, 40), pick(0, 1) == 1);
+      }
+      around_after = memory.bytes(lib.kit.ScreenCells + 4000, 4000);
+    });
+    EXPECT_EQ(around_after, around_before);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_NE(bench.harness().charAt(column, row), kBehind);
+        ASSERT_NE(bench.harness().attrAt(column, row), kBehind);
+      }
+    }
+  }
 }
 
 // What the symbol editor shows is what is stored: drawn with marks into the grid and encoded

@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 cmake -S . -B build -DOX_SANITIZE=ON >/dev/null
 cmake --build build -j"$(nproc)"
-cd build && ctest --output-on-failure -j"$(nproc)"
+cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)"

@@ -20,7 +20,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitRefused = 1;
 constexpr uint8_t kDefaultDrive = 0;
 constexpr size_t kMaxCurrentDirectory = 65;
-constexpr uint16_t kParagraph = 16;
+constexpr uint32_t kParagraph = 16;
 
 // One start of the program: everything it needs lives here, for this run only.
 class Start {
@@ -192,12 +192,12 @@ void Start::installAndStay(bool min_mode) {
   install(p_, min_mode);
   if (min_mode) say(text::kMinModeSelected);
   say(text::kInstalled);
-  // The whole memory block: PSP, code, data and stack, up to the block's end.
-  const uint16_t top = m_.memory().read16({p_.psp(), pc::psp::kTopOfMemory});
-  const uint16_t paragraphs =
-      top > p_.psp() ? static_cast<uint16_t>(top - p_.psp())
-                     : static_cast<uint16_t>((pc::psp::kSize + layout::kImageBytes) / kParagraph);
-  dos_.keepResident(kExitDone, paragraphs);
+  // The PSP, the handlers' code and the image (data, then the stack at its top). The DOS
+  // transfer area behind the image is not the program's and goes back to DOS.
+  const uint32_t image_end = p_.image().linear() + p_.imageBytes();
+  const uint32_t own_start = pc::FarPtr{p_.psp(), 0}.linear();
+  dos_.keepResident(kExitDone,
+                    static_cast<uint16_t>((image_end - own_start + kParagraph - 1) / kParagraph));
 }
 
 }  // namespace

@@ -53,12 +53,19 @@ class Pc {
 
   // The resident copy's settings record, found through the identify query as a start does.
   std::optional<SettingsRecord> resident() {
+    const pc::FarPtr at = residentAddress();
+    if (at.isNull()) return std::nullopt;
+    return SettingsRecord(mem(), at);
+  }
+  // Where the identify query says the resident signature lies (0000:0000 when none answers).
+  pc::FarPtr residentAddress() {
     pc::Regs r;
     r.ax = 0xE11D;
     m().interrupt(pc::irq::kTimeOfDay, r);
-    if (r.esDi().isNull()) return std::nullopt;
-    EXPECT_EQ(r.cx, 15);
-    return SettingsRecord(mem(), r.esDi());
+    if (!r.esDi().isNull()) {
+      EXPECT_EQ(r.cx, 15);
+    }
+    return r.esDi();
   }
   std::string counter() {
     const auto c = resident()->counter();

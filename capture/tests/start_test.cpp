@@ -1,6 +1,7 @@
 // Starts of OXCATCH: the bytes they write, their exit codes, installation, update and unload.
 #include <gtest/gtest.h>
 
+#include "capture/resident.h"
 #include "capture/tests/fixture.h"
 
 namespace oxcatch::testing {
@@ -44,6 +45,27 @@ TEST(Install, HooksTheMainVectorsAndReleasesTheEnvironment) {
   pc.m().interrupt(pc::irq::kTimeOfDay, r);
   EXPECT_EQ((uint32_t{r.cx} << 16 | r.dx), pc.ticks());
   EXPECT_NE(pc.ticks(), 0u);
+}
+
+TEST(Install, ResidentCopyKeepsItsPspCodeAndImageOnly) {
+  Pc pc;
+  pc.start();
+  const uint16_t image = pc.residentAddress().seg;
+  const uint16_t psp =
+      static_cast<uint16_t>(image - pc::Process::kCodeParagraphs - pc::psp::kSize / 16);
+  const uint16_t environment = pc.mem().read16({psp, pc::psp::kEnvironment});
+  const auto allocate = [&](uint16_t paragraphs) {
+    pc::Regs r;
+    r.setAh(pc::dos_fn::kAllocate);
+    r.bx = paragraphs;
+    pc.m().interrupt(pc::irq::kDos, r);
+    EXPECT_FALSE(r.carry());
+    return r.ax;
+  };
+  // The released environment is the first free block; the next one starts right behind the
+  // image (one paragraph for DOS's own block header), where the stack ends.
+  EXPECT_EQ(allocate(1), environment);
+  EXPECT_EQ(allocate(0x100), image + layout::kImageBytes / 16 + 1);
 }
 
 TEST(Install, ScreenShowsTheReportWithItsLoneLineFeedsAndReturns) {

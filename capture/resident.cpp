@@ -388,7 +388,7 @@ void Resident::capture() {
   ExtendedError saved_error;
   if (has_extended_error) saved_error = saveExtendedError();
 
-  writeScreenFile(m_, dos_, record_, tones_, writer_buffer_);
+  writeScreenFile(m_, dos_, record_, tones_, writer_buffer_, dosMajor() >= kDos3);
 
   if (has_extended_error) restoreExtendedError(saved_error, saved_psp);
   dos_.setDta(saved_dta);

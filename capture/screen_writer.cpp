@@ -37,7 +37,8 @@ std::optional<Screen> visibleScreen(const pc::Memory& mem) {
 
 // Finds a free name and creates it; the handle, or nothing after a failure.
 std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record,
-                                       std::string_view extension, std::string& name) {
+                                       std::string_view extension, bool has_create_new,
+                                       std::string& name) {
   const std::string directory = record.saveDirectory();
   for (uint32_t tried = 0; tried < kCounterNames; ++tried) {
     std::array<char, kCounterLength> counter = record.counter();
@@ -51,8 +52,9 @@ std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record
       continue;
     }
     if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
-    // "Create new": a file that appeared since the test is passed over like any other.
-    const pc::DosResult created = dos.createNew(name);
+    // "Create new": a file that appeared since the test is passed over like any other. DOS 2
+    // knows no such call; there the open test is all the protection there is.
+    const pc::DosResult created = has_create_new ? dos.createNew(name) : dos.create(name);
     if (created.ok) return created.value;
     if (created.error != pc::dos_error::kFileExists) return std::nullopt;
   }
@@ -108,7 +110,7 @@ bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t forma
 }  // namespace
 
 bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
-                     pc::FarPtr buffer) {
+                     pc::FarPtr buffer, bool has_create_new) {
   const auto fail = [&] {
     tones.failureSignal();
     if (record.mode() == mode::kInterval) record.setMode(mode::kHotKey);
@@ -120,7 +122,8 @@ bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, 
   if (!screen || !extension) return fail();
 
   std::string name;
-  const std::optional<uint16_t> handle = createNextFile(dos, record, *extension, name);
+  const std::optional<uint16_t> handle =
+      createNextFile(dos, record, *extension, has_create_new, name);
   if (!handle) return fail();
   if (!writeBody(m, dos, *handle, format_code, *screen, buffer)) {
     dos.close(*handle);

@@ -20,7 +20,8 @@ class Tones;
 inline constexpr uint16_t kWriterBufferBytes = 0x200;
 
 // True when a file was written. On failure an interval capture falls back to the hot key.
+// `has_create_new`: DOS 3 and later, which can create a file only if it does not exist yet.
 bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
-                     pc::FarPtr buffer);
+                     pc::FarPtr buffer, bool has_create_new);
 
 }  // namespace oxcatch

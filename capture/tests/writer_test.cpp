@@ -1,6 +1,7 @@
 // Files the screen writer makes from what is on the screen, by format, and its file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "capture/tests/fixture.h"
@@ -198,6 +199,37 @@ TEST(Names, FileThatAppearsAfterTheExistenceTestIsNotTruncated) {
   EXPECT_EQ(pc.h.readFile("SCRN0000.OX"), "someone else's");
   EXPECT_TRUE(pc.h.fileExists("SCRN0001.OX"));
   EXPECT_EQ(pc.heard(), kDone);
+}
+
+TEST(Names, FilesAreCreatedNewWhereDosCanAndPlainlyUnderDos2) {
+  struct Case {
+    uint16_t dos_version;
+    uint8_t used, unused;
+  };
+  const Case cases[] = {{0x0002, pc::dos_fn::kCreate, pc::dos_fn::kCreateNew},
+                        {0x0003, pc::dos_fn::kCreateNew, pc::dos_fn::kCreate},
+                        {0x0005, pc::dos_fn::kCreateNew, pc::dos_fn::kCreate}};
+  for (const Case& c : cases) {
+    pc::MachineConfig config;
+    config.dos_version = c.dos_version;
+    Pc pc(config);
+    // Hooked before OXCATCH, so that the capture's own DOS calls pass through it.
+    std::vector<uint8_t> functions;
+    const pc::FarPtr dos = pc.m().vector(pc::irq::kDos);
+    pc.m().placeCode({0x9000, 0}, [&](pc::Regs& r) {
+      functions.push_back(r.ah());
+      pc.m().callInterruptHandler(dos, r);
+    });
+    pc.m().setVector(pc::irq::kDos, {0x9000, 0});
+    pc.start();
+    functions.clear();
+    pc.pressHotKey();
+    EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX")) << std::hex << c.dos_version;
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), c.used), 1)
+        << std::hex << c.dos_version;
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), c.unused), 0)
+        << std::hex << c.dos_version;
+  }
 }
 
 TEST(Names, AllTenThousandNamesTakenEndsWithTheFailureSignal) {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view kExeExtension = ".EXE";
 constexpr size_t kMinimumRelocations = 2;  // the area is found through the next-to-last one
+constexpr size_t kMaxTextLength = 255;
 
 uint16_t wordAt(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -102,7 +103,10 @@ void limitPageLayers(ConfigRecord& record) {
   const int32_t rows = static_cast<int16_t>(uint16_t{record.sheet_rows});
   for (;;) {
     const int32_t layers = static_cast<int16_t>(uint16_t{record.page_layers});
-    if (layers <= 1 || width * layers * rows <= kPageLayerCellLimit) break;
+    // A signed 32-bit product, as the editor computes it: a huge worksheet wraps around
+    // instead of overflowing.
+    const auto cells = static_cast<int32_t>(int64_t{width} * layers * rows);
+    if (layers <= 1 || cells <= kPageLayerCellLimit) break;
     record.page_layers = static_cast<uint16_t>(layers - 1);
   }
 }
@@ -141,6 +145,9 @@ std::optional<std::string> targetFileName(std::string_view answer) {
   upperCase(name);
   const size_t stop = name.find_last_of(".:\\");
   if (stop == std::string::npos || name[stop] != '.') name += kExeExtension;
+  // The name is a text of at most 255 characters: an extension appended to a long answer is
+  // cut off, and the name is then refused.
+  if (name.size() > kMaxTextLength) name.resize(kMaxTextLength);
   if (name.size() < kExeExtension.size() ||
       name.compare(name.size() - kExeExtension.size(), kExeExtension.size(), kExeExtension) != 0) {
     return std::nullopt;

@@ -73,6 +73,23 @@ TEST(ConfigArea, LocatesAndLoadsTheStandInEditorsSettings) {
   EXPECT_EQ(config.block.bytes.size(), image.layout.block_length);
 }
 
+TEST(ConfigArea, FollowsPositionsPast64KiB) {
+  mkeditor::EditorSettings settings;
+  settings.header_paragraphs = 0x1004;  // the load image starts at 65600
+  settings.record.page_layers = 3;
+  const mkeditor::EditorImage image = mkeditor::buildEditor(settings);
+  MemoryFile file(image.bytes);
+  AreaLocation where;
+  LoadedConfiguration config = loadOrFail(file, where);
+  EXPECT_GT(where.area, 0xFFFFu);
+  EXPECT_EQ(where.area, image.layout.area);
+  EXPECT_EQ(where.block, image.layout.block);
+  EXPECT_EQ(uint16_t{config.record.page_layers}, 3);
+  config.record.page_layers = 4;
+  ASSERT_EQ(saveConfiguration(file, where, config), AreaFailure::kNone);
+  EXPECT_EQ(file.bytes()[image.layout.record + offsetof(ConfigRecord, page_layers)], 4);
+}
+
 TEST(ConfigArea, StandInFactoryKeysAreDistinct) {
   auto keys = mkeditor::EditorSettings::factoryKeys();
   std::sort(keys.begin(), keys.end());
@@ -223,8 +240,13 @@ TEST(ConfigArea, SaveLimitsPageLayersToTheWorksheet) {
   struct Case {
     uint16_t width, rows, layers, stored;
   };
-  const Case cases[] = {
-      {160, 100, 8, 1}, {80, 25, 8, 8}, {160, 50, 8, 2}, {80, 100, 2, 2}, {160, 100, 1, 1}};
+  const Case cases[] = {{160, 100, 8, 1},
+                        {80, 25, 8, 8},
+                        {160, 50, 8, 2},
+                        {80, 100, 2, 2},
+                        {160, 100, 1, 1},
+                        // The 32-bit product wraps to a negative number: nothing is taken off.
+                        {0x8000, 0x8000, 2, 2}};
   for (const Case& c : cases) {
     ConfigRecord r = builtInRecord();
     r.sheet_width = c.width;
@@ -237,7 +259,7 @@ TEST(ConfigArea, SaveLimitsPageLayersToTheWorksheet) {
 
 TEST(ConfigArea, TargetNameRules) {
   struct Case {
-    const char* answer;
+    std::string answer;
     std::optional<std::string> name;
   };
   const Case cases[] = {
@@ -250,6 +272,9 @@ TEST(ConfigArea, TargetNameRules) {
       {"ornatex.exe", "ORNATEX.EXE"},
       {"ornatex.com", std::nullopt},
       {"ornatex.", std::nullopt},
+      // ".EXE" appended to 252 characters passes the 255-character limit and is cut.
+      {std::string(251, 'a'), std::string(251, 'A') + ".EXE"},
+      {std::string(252, 'a'), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(targetFileName(c.answer), c.name) << c.answer;
 }

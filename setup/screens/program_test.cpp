@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "platform/dos.h"
@@ -137,17 +138,23 @@ TEST(OxSetup, StarDialogFlipsTheDriverOnEachYesAndNoSaveLeavesTheFileAlone) {
 }
 
 TEST(OxSetup, SaveWritesOnlyTheChangedRecordByte) {
-  Session s;
-  s.start("*");
-  s.h.type("\r");
-  s.h.type("yn");  // driver off
-  s.h.type("q");
-  s.h.type("y");
-  EXPECT_EQ(s.h.exitCode(), 0);
-  const size_t driver_byte = s.image.layout.record + offsetof(ConfigRecord, extended_driver_on);
-  EXPECT_EQ(s.changedBytes(), std::set<size_t>{driver_byte});
-  EXPECT_EQ(static_cast<uint8_t>(s.file()[driver_byte]), 0);
-  EXPECT_EQ(s.file().size(), s.image.bytes.size());
+  // A small header, and one that puts the configuration past 64 KiB.
+  for (const uint16_t header : {mkeditor::kMinHeaderParagraphs, uint16_t{0x1004}}) {
+    SCOPED_TRACE(header);
+    mkeditor::EditorSettings settings;
+    settings.header_paragraphs = header;
+    Session s(settings);
+    s.start("*");
+    s.h.type("\r");
+    s.h.type("yn");  // driver off
+    s.h.type("q");
+    s.h.type("y");
+    EXPECT_EQ(s.h.exitCode(), 0);
+    const size_t driver_byte = s.image.layout.record + offsetof(ConfigRecord, extended_driver_on);
+    EXPECT_EQ(s.changedBytes(), std::set<size_t>{driver_byte});
+    EXPECT_EQ(static_cast<uint8_t>(s.file()[driver_byte]), 0);
+    EXPECT_EQ(s.file().size(), s.image.bytes.size());
+  }
 }
 
 TEST(OxSetup, SaveLimitsPageLayersToTheWorksheet) {
@@ -269,6 +276,18 @@ TEST(OxSetup, RefusalsEndTheProgramWithTheirMessageAndWriteNothing) {
     EXPECT_TRUE(s.fileUnchanged());
     EXPECT_EQ(s.h.machine().vector(pc::irq::kKeyboard), s.keyboard_vector);
   }
+}
+
+TEST(OxSetup, ReadOnlyExecutableIsRefusedAsNotFound) {
+  Session s;
+  std::filesystem::permissions(s.h.root() / kExe, std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+  s.start();
+  s.h.type("\r");
+  EXPECT_EQ(s.h.exitCode(), 0);
+  EXPECT_EQ(s.h.row(6).substr(0, 16), "File not found. ");
+  EXPECT_TRUE(s.fileUnchanged());
 }
 
 TEST(OxSetup, DisplayProbeFindsTheTallestRowsAndRestoresTheStartUpMode) {

@@ -11,7 +11,6 @@ namespace {
 
 using oxsetup::kParagraph;
 
-constexpr uint16_t kHeaderParagraphs = 4;  // header and two relocation entries fit in 64 bytes
 constexpr uint16_t kRelocationTable = 0x1C;
 constexpr uint16_t kStackBytes = 0x100;
 constexpr uint16_t kMaxAlloc = 0xFFFF;
@@ -241,7 +240,8 @@ EditorImage buildEditor(const EditorSettings& settings) {
   const size_t image_bytes = (block_paragraph * kParagraph) + block_bytes;
   const CodeLayout code = assemble(m, record_offset, data_paragraph, block_paragraph);
 
-  const uint32_t image = kHeaderParagraphs * kParagraph;
+  if (settings.header_paragraphs < kMinHeaderParagraphs) throw std::logic_error("header size");
+  const uint32_t image = settings.header_paragraphs * kParagraph;
   EditorImage out;
   EditorLayout& l = out.layout;
   l.relocation_table = kRelocationTable;
@@ -262,7 +262,7 @@ EditorImage buildEditor(const EditorSettings& settings) {
   h.last_page_bytes = static_cast<uint16_t>(file_bytes % kPageBytes);
   h.pages = static_cast<uint16_t>((file_bytes + kPageBytes - 1) / kPageBytes);
   h.relocation_count = relocations;
-  h.header_paragraphs = kHeaderParagraphs;
+  h.header_paragraphs = settings.header_paragraphs;
   h.min_alloc = static_cast<uint16_t>(paragraphsFor(kStackBytes));
   h.max_alloc = kMaxAlloc;
   h.initial_ss = stack_segment;

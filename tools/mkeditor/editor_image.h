@@ -21,6 +21,9 @@ enum class Defect {
   kShortBlock,             // the extended block is too short to hold its two fields
 };
 
+// The header and two relocation entries fit in 64 bytes.
+inline constexpr uint16_t kMinHeaderParagraphs = 4;
+
 struct EditorSettings {
   oxsetup::ConfigRecord record = oxsetup::builtInRecord();
   std::array<uint8_t, oxsetup::kMouseButtonCount> mouse_buttons = {
@@ -28,6 +31,9 @@ struct EditorSettings {
   // Current keys; the factory keys are always the stand-in's own table.
   std::array<std::string, oxsetup::kCommandKeyCount> current_keys = factoryKeys();
   uint8_t area_byte = 0x00;  // the editor's byte between the version word and the record
+  // Header size in paragraphs (at least kMinHeaderParagraphs); a large header puts every
+  // position the utility follows past 64 KiB.
+  uint16_t header_paragraphs = kMinHeaderParagraphs;
   Defect defect = Defect::kNone;
 
   static std::array<std::string, oxsetup::kCommandKeyCount> factoryKeys();

@@ -35,6 +35,8 @@ int modifierIndex(uint8_t s, bool extended) {
 // Either Shift key makes a key shifted.
 constexpr uint8_t kAnyShift = mod::kShift | mod::kRightShift;
 
+constexpr PcInput kPause{PcInput::Kind::kPause, 0, false};
+
 }  // namespace
 
 uint8_t KeyFeeder::heldMods() const {
@@ -90,8 +92,10 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
       need(mod::kAlt, scan::kAlt, have & mod::kAlt);
       need(mod::kShift, scan::kLeftShift, (have & kAnyShift) && !(e.key.mods & mod::kRightShift));
       need(mod::kRightShift, scan::kRightShift, have & mod::kRightShift);
+      if (!added.empty()) out.push_back(kPause);
       out.push_back({PcInput::Kind::kPress, e.key.scan, e.key.extended});
       out.push_back({PcInput::Kind::kRelease, e.key.scan, e.key.extended});
+      if (!added.empty()) out.push_back(kPause);
       for (auto it = added.rbegin(); it != added.rend(); ++it) release(out, it->scan, it->extended);
       break;
     }
@@ -100,6 +104,7 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
         // A held modifier's repeats do not reach the PC twice.
         if (!(held_ & (1u << modifierIndex(e.key.scan, e.key.extended)))) {
           press(out, e.key.scan, e.key.extended);
+          out.push_back(kPause);
         }
         break;
       }

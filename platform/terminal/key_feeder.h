@@ -1,6 +1,8 @@
 // Decoded terminal keys as presses and releases at the PC keyboard. The feeder remembers which
 // shift keys it holds down, so that a stroke never lets go of a modifier the user still holds
 // and a kitty press with a different modifier state puts the PC's shift keys right first.
+// A stroke's modifiers stay down across pauses, as a hand holds them: a program that reads the
+// key and then the shift flags (Shift-Space), or polls the flags, sees them held.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,7 +12,8 @@
 namespace term {
 
 struct PcInput {
-  enum class Kind : uint8_t { kPress, kRelease, kStoreChar };
+  // kPause: the program gets a turn (runs until it waits again) before the inputs after it.
+  enum class Kind : uint8_t { kPress, kRelease, kStoreChar, kPause };
   Kind kind = Kind::kPress;
   uint8_t code = 0;  // scan code (kPress, kRelease) or the character (kStoreChar)
   bool extended = false;

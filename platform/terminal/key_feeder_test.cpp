@@ -15,6 +15,7 @@ PcInput P(uint8_t s, bool ext = false) {
 PcInput R(uint8_t s, bool ext = false) {
   return {PcInput::Kind::kRelease, s, ext};
 }
+const PcInput kTurn{PcInput::Kind::kPause, 0, false};
 
 KeyEvent stroke(uint8_t s, uint8_t mods, bool ext = false) {
   return {Kind::kStroke, {s, ext, mods}, false, 0};
@@ -29,8 +30,8 @@ KeyEvent up(uint8_t s) {
 TEST(KeyFeeder, StrokePressesItsModifiersAroundTheKey) {
   KeyFeeder f;
   EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
-            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), P(scan::kA), R(scan::kA),
-                                  R(scan::kLeftShift), R(scan::kCtrl)}));
+            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), kTurn, P(scan::kA),
+                                  R(scan::kA), kTurn, R(scan::kLeftShift), R(scan::kCtrl)}));
   EXPECT_EQ(f.feed(stroke(scan::kUp, 0, true)),
             (std::vector<PcInput>{P(scan::kUp, true), R(scan::kUp, true)}));
   EXPECT_EQ(f.heldMods(), 0);
@@ -38,8 +39,8 @@ TEST(KeyFeeder, StrokePressesItsModifiersAroundTheKey) {
 
 TEST(KeyFeeder, StrokeLeavesModifiersTheUserHoldsDown) {
   KeyFeeder f;
-  EXPECT_EQ(f.feed(down(scan::kCtrl)), (std::vector<PcInput>{P(scan::kCtrl)}));
-  EXPECT_EQ(f.feed(down(scan::kRightShift)), (std::vector<PcInput>{P(scan::kRightShift)}));
+  EXPECT_EQ(f.feed(down(scan::kCtrl)), (std::vector<PcInput>{P(scan::kCtrl), kTurn}));
+  EXPECT_EQ(f.feed(down(scan::kRightShift)), (std::vector<PcInput>{P(scan::kRightShift), kTurn}));
   // A Shift stroke is satisfied by the right Shift already down.
   EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
             (std::vector<PcInput>{P(scan::kA), R(scan::kA)}));
@@ -59,7 +60,7 @@ TEST(KeyFeeder, KittyPressPutsShiftKeysRightFirst) {
 
 TEST(KeyFeeder, ModifierRepeatsAndStrayReleasesDoNotReachThePc) {
   KeyFeeder f;
-  EXPECT_EQ(f.feed(down(scan::kAlt)).size(), 1u);
+  EXPECT_EQ(f.feed(down(scan::kAlt)), (std::vector<PcInput>{P(scan::kAlt), kTurn}));
   EXPECT_TRUE(f.feed(down(scan::kAlt)).empty());
   EXPECT_EQ(f.feed(up(scan::kAlt)).size(), 1u);
   EXPECT_TRUE(f.feed(up(scan::kAlt)).empty());

@@ -211,6 +211,8 @@ void TerminalHost::apply(pc::Machine& m, const std::vector<PcInput>& inputs) {
       case PcInput::Kind::kRelease:
         m.keyboard().release(in.code, in.extended);
         break;
+      case PcInput::Kind::kPause:
+        break;
       case PcInput::Kind::kStoreChar: {
         // A character no key of the PC's keyboard types goes straight into the BIOS buffer.
         pc::Regs r;
@@ -281,9 +283,24 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
 }
 
 void TerminalHost::feedQueuedKeys(pc::Machine& m) {
-  while (!queued_.empty() && bufferedKeys(m) < kBufferedKeysAllowed) {
-    apply(m, feeder_.feed(queued_.front()));
-    queued_.pop_front();
+  for (;;) {
+    if (inputs_.empty()) {
+      if (queued_.empty() || bufferedKeys(m) >= kBufferedKeysAllowed) return;
+      const std::vector<PcInput> next = feeder_.feed(queued_.front());
+      queued_.pop_front();
+      inputs_.insert(inputs_.end(), next.begin(), next.end());
+      continue;
+    }
+    const PcInput in = inputs_.front();
+    if (in.kind == PcInput::Kind::kPause) {
+      // The program sees what was fed so far before the next input comes.
+      if (fed_this_turn_) return;
+      inputs_.pop_front();
+      continue;
+    }
+    inputs_.pop_front();
+    apply(m, {in});
+    fed_this_turn_ = true;
   }
 }
 
@@ -308,7 +325,8 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
     timeout_ms = static_cast<int>((target - mapped + kNsPerMs - 1) / kNsPerMs);
   }
   if (why == pc::Wait::kKeyPoll) timeout_ms = std::min(timeout_ms, kKeyPollWaitMs);
-  if (!queued_.empty()) {
+  fed_this_turn_ = false;
+  if (!queued_.empty() || !inputs_.empty()) {
     feedQueuedKeys(m);
     timeout_ms = 0;
   }

@@ -63,6 +63,8 @@ class TerminalHost : public pc::Host {
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;
   std::deque<KeyEvent> queued_;  // keys typed faster than the program takes them
+  std::deque<PcInput> inputs_;   // the rest of a key's presses and releases, after a pause
+  bool fed_this_turn_ = false;   // inputs reached the PC since the program last waited
   size_t tones_seen_ = 0;
   Clock::time_point last_bell_{};
   std::string held_output_;

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_calls.h"
 #include "platform/interrupts.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 
 namespace term {
@@ -163,6 +164,36 @@ TEST(TerminalHost, HotKeyChordReachesAKeyboardHook) {
                    }});
   EXPECT_EQ(seen_together & 0x0F, pc::shift::kCtrl | pc::shift::kRightShift);
   EXPECT_EQ(m.memory().read8(pc::bda::at(pc::bda::kShiftFlags)) & 0x0F, 0) << "keys left held";
+}
+
+// A program that reads a key and then asks the BIOS for the shift flags, as a symbol editor
+// tells Shift-Space from Space.
+TEST(TerminalHost, ShiftOfAStrokeIsStillHeldWhenTheProgramReadsTheKey) {
+  struct Case {
+    const char* what;
+    const char* typed;
+  } cases[] = {
+      {"fallback prefix then Space", "\x1d "},
+      {"xterm's modified Space", "\x1b[27;2;32~"},
+  };
+  for (const Case& c : cases) {
+    FakeTerminal t(80, 25);
+    pc::Machine m;
+    uint8_t key = 0;
+    uint8_t flags = 0;
+    t.type(c.typed);
+    runIn(t, m, {"SHIFTS", 0x10000, [&](pc::Process& p) {
+                   pc::Console con(p.machine());
+                   key = con.readKey();
+                   pc::Regs r;
+                   r.setAh(pc::keyboard_fn::kShiftFlags);
+                   p.machine().interrupt(pc::irq::kKeyboardService, r);
+                   flags = r.al();
+                   return 0;
+                 }});
+    EXPECT_EQ(key, ' ') << c.what;
+    EXPECT_NE(flags & (pc::shift::kLeftShift | pc::shift::kRightShift), 0) << c.what;
+  }
 }
 
 TEST(TerminalHost, SmallTerminalGetsAMessageInsteadOfTheScreen) {

@@ -25,6 +25,8 @@ constexpr uint16_t kDropAfterTicks = 80;
 constexpr uint8_t kIdleInDosLimit = 2;  // DOS's own console wait counts as one
 constexpr uint8_t kCriticalIgnore = 0x00;
 constexpr uint8_t kCriticalFail = 0x03;
+// Ticks that may pass unseen around midnight (a tick handler held up with interrupts off).
+constexpr uint32_t kMidnightSlack = 18;
 
 // Entries of the main hook table, in table order.
 enum MainEntry {
@@ -158,6 +160,7 @@ void Resident::install(pc::Process& p, const std::shared_ptr<Resident>& self) {
     critical_error_ = dos_.swappableDataArea();
   }
 
+  last_tick_count_ = mem.read32(pc::bda::at(pc::bda::kTickCount));
   own_psp_ = getPsp();
   own_dta_ = dos_.getDta();
   dos_.freeMemory(mem.read16({p.psp(), pc::psp::kEnvironment}));
@@ -267,12 +270,14 @@ void Resident::onTick(pc::Regs& r) {
 }
 
 // The BIOS count starts again at 0 at midnight; a due time moves back by a day with it, so
-// that it still lies the same number of ticks ahead.
+// that it still lies the same number of ticks ahead. Only a count that ran up to the day's end
+// and on from 0 is midnight: a clock set back by hand leaves the due time where it is.
 void Resident::followMidnight() {
   const uint32_t count = m_.memory().read32(pc::bda::at(pc::bda::kTickCount));
   const uint8_t capture_mode = record_.mode();
-  if (count < last_tick_count_ &&
-      (capture_mode == mode::kSingle || capture_mode == mode::kInterval)) {
+  const bool midnight = count < last_tick_count_ && last_tick_count_ < pc::kTicksPerDay &&
+                        pc::kTicksPerDay - last_tick_count_ + count <= kMidnightSlack;
+  if (midnight && (capture_mode == mode::kSingle || capture_mode == mode::kInterval)) {
     record_.setDueTime(saturatingAdd(record_.dueTime(), -static_cast<int32_t>(pc::kTicksPerDay)));
   }
   last_tick_count_ = count;

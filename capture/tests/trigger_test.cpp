@@ -116,6 +116,25 @@ TEST(Timer, DueTimeCarriesAcrossMidnight) {
   EXPECT_EQ(pc.ticks(), 84u);
 }
 
+TEST(Timer, ClockSetBackIsNotMidnight) {
+  pc::MachineConfig config;
+  config.start_ticks = 50000;
+  Pc pc(config);
+  pc.start("/SINGLE 10");
+  const auto record = pc.resident();
+  const int32_t due = record->dueTime();
+  pc.h.advanceTicks(5);
+  pc::Regs r;
+  r.setAh(0x01);  // set the BIOS tick count, as the TIME command does
+  r.cx = 0;
+  r.dx = 40000;
+  pc.m().interrupt(pc::irq::kTimeOfDay, r);
+  pc.h.advanceTicks(20);
+  EXPECT_EQ(record->dueTime(), due);
+  EXPECT_EQ(record->mode(), mode::kSingle);
+  EXPECT_FALSE(pc.h.fileExists("SCRN0000.OX"));
+}
+
 TEST(Busy, RequestWaitsWhileDosIsBusyAndIsDroppedAtCount81) {
   Pc pc;
   pc.start();

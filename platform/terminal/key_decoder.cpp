@@ -103,9 +103,6 @@ std::optional<Stroke> keyForCode(unsigned code) {
 
 // A kitty key number outside Unicode: modifiers, locks and the keypad.
 std::optional<Stroke> kittyFunctionalKey(unsigned code) {
-  static constexpr uint8_t kKeypadDigits[10] = {
-      scan::kIns,     scan::kEnd,   scan::kDown, scan::kPgDn, scan::kLeft,
-      scan::kKeypad5, scan::kRight, scan::kHome, scan::kUp,   scan::kPgUp};
   static constexpr uint8_t kKeypadMoves[10] = {scan::kLeft, scan::kRight, scan::kUp,   scan::kDown,
                                                scan::kPgUp, scan::kPgDn,  scan::kHome, scan::kEnd,
                                                scan::kIns,  scan::kDel};
@@ -129,7 +126,7 @@ std::optional<Stroke> kittyFunctionalKey(unsigned code) {
     case kKittyNumLock:
       return plain(scan::kNumLock);
     case kKittyKeypadDecimal:
-      return plain(scan::kDel);
+      return pc::strokeForChar('.');
     case kKittyKeypadDivide:
       return grey(kScanSlash);
     case kKittyKeypadMultiply:
@@ -143,9 +140,10 @@ std::optional<Stroke> kittyFunctionalKey(unsigned code) {
     default:
       break;
   }
-  // The keypad digits are the keypad's own keys, which the BIOS reads by the NumLock state.
+  // Kitty names the digits only while the terminal's NumLock is on (else KP_INSERT and the
+  // like): they type digits whatever the PC's own NumLock says.
   if (code >= kKittyKeypad0 && code <= kKittyKeypad9)
-    return plain(kKeypadDigits[code - kKittyKeypad0]);
+    return pc::strokeForChar(static_cast<uint8_t>('0' + code - kKittyKeypad0));
   if (code >= kKittyKeypadLeft && code <= kKittyKeypadDelete) {
     return plain(kKeypadMoves[code - kKittyKeypadLeft]);
   }
@@ -250,8 +248,14 @@ Parse parseSequence(std::string_view b, Sequence& seq, size_t& length) {
       if (c == ';') seq.params.emplace_back();
       value = 0;
       in_number = false;
+    } else if (c == '$' && !seq.private_marker) {
+      // rxvt's Shift form of "CSI n ~".
+      if (in_number) seq.params.back().push_back(value);
+      seq.final = '$';
+      length = i + 1;
+      return Parse::kDone;
     } else if (c >= 0x20 && c <= 0x2F) {
-      // Intermediate bytes: no key sequence uses them.
+      // Intermediate bytes: no other key sequence uses them.
     } else if (c >= 0x40 && c <= 0x7E) {
       if (in_number) seq.params.back().push_back(value);
       if (seq.params.size() == 1 && seq.params[0].empty()) seq.params.clear();
@@ -297,7 +301,27 @@ std::optional<Stroke> keyForTilde(unsigned n) {
     case 24:
       return plain(scan::fKey(static_cast<int>(n) - 12));
     default:
-      return std::nullopt;
+      break;
+  }
+  // F13-F20: what the Linux console and rxvt send for Shift-F3 to Shift-F10.
+  static constexpr unsigned kShiftedFunctionKeys[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i) {
+    if (n == kShiftedFunctionKeys[i]) return Stroke{scan::fKey(3 + i), false, mod::kShift};
+  }
+  return std::nullopt;
+}
+
+// rxvt's modified keys: the final byte of "CSI n ~" names the modifiers instead of '~'.
+uint8_t rxvtModifiers(char final) {
+  switch (final) {
+    case '$':
+      return mod::kShift;
+    case '^':
+      return mod::kCtrl;
+    case '@':
+      return mod::kCtrl | mod::kShift;
+    default:
+      return 0;
   }
 }
 
@@ -399,6 +423,12 @@ class Decoder {
   size_t prefix(std::string_view b) {
     if (b.size() < 2) return 0;  // the prefix waits for its key however long it takes
     const char k = b[1];
+    if (static_cast<uint8_t>(k) == kEsc) {
+      // A key the terminal sends as a sequence gets Alt: Alt-F1 to Alt-F10 where the terminal
+      // keeps them for itself (the Linux console switches consoles with them).
+      const size_t used = escape(b.substr(1), mod::kAlt);
+      return used == 0 ? 0 : used + 1;
+    }
     if (k == ' ') {
       stroke(Stroke{scan::kSpace, false, mod::kShift}, 0);
     } else if (static_cast<uint8_t>(k) == kPrefixByte) {
@@ -494,6 +524,17 @@ class Decoder {
     }
     const unsigned term_mods = modifierBits(seq.param(1, 0));
     const unsigned event = seq.param(1, 1, 1);
+    if (const uint8_t rxvt = rxvtModifiers(seq.final); rxvt != 0 && !seq.ss3) {
+      if (auto k = keyForTilde(seq.param(0))) stroke(*k, static_cast<uint8_t>(extra_mods | rxvt));
+      return;
+    }
+    if (seq.final >= 'a' && seq.final <= 'd') {
+      // rxvt: CSI a-d are Shift with the arrows, SS3 a-d Ctrl with them.
+      if (auto k = keyForLetter(static_cast<char>(seq.final - 'a' + 'A'))) {
+        stroke(*k, static_cast<uint8_t>(extra_mods | (seq.ss3 ? mod::kCtrl : mod::kShift)));
+      }
+      return;
+    }
     if (seq.final == '~') {
       const unsigned n = seq.param(0);
       if (n == kModifyOtherKeys && !seq.ss3) {

@@ -114,6 +114,32 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
       {});
 }
 
+TEST(KeyDecoder, RxvtModifiedKeysCarryTheirModifiers) {
+  expectDecodes(
+      {
+          {"Shift-Ins Shift-Del",
+           "\x1b[2$\x1b[3$",
+           {G(scan::kIns, mod::kShift), G(scan::kDel, mod::kShift)}},
+          {"Ctrl-PgUp Ctrl-Home",
+           "\x1b[5^\x1b[7^",
+           {G(scan::kPgUp, mod::kCtrl), G(scan::kHome, mod::kCtrl)}},
+          {"Ctrl-F1 Ctrl-Shift-F2",
+           "\x1b[11^\x1b[12@",
+           {S(scan::fKey(1), mod::kCtrl), S(scan::fKey(2), mod::kCtrl | mod::kShift)}},
+          {"Shift-Up Shift-Left",
+           "\x1b[a\x1b[d",
+           {G(scan::kUp, mod::kShift), G(scan::kLeft, mod::kShift)}},
+          {"Ctrl-Up Ctrl-Right",
+           "\x1bOa\x1bOc",
+           {G(scan::kUp, mod::kCtrl), G(scan::kRight, mod::kCtrl)}},
+          {"Alt-Ctrl-Down as Esc before it",
+           "\x1b\x1bOb",
+           {G(scan::kDown, mod::kCtrl | mod::kAlt)}},
+          {"a key after the Shift-Ins", "\x1b[2$a", {G(scan::kIns, mod::kShift), S(scan::kA)}},
+      },
+      {});
+}
+
 TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
   expectDecodes(
       {
@@ -131,6 +157,9 @@ TEST(KeyDecoder, LinuxConsoleKeysTakeTheConsoleShiftState) {
           {"F1 and F5", "\x1b[[A\x1b[[E", {S(scan::fKey(1)), S(scan::fKey(5))}},
           {"Home End", "\x1b[1~\x1b[4~", {G(scan::kHome), G(scan::kEnd)}},
           {"F6", "\x1b[17~", {S(scan::fKey(6))}},
+          {"Shift-F3 and Shift-F10 come as F13 and F20",
+           "\x1b[25~\x1b[34~",
+           {S(scan::fKey(3), mod::kShift), S(scan::fKey(10), mod::kShift)}},
       },
       {});
   DecodeContext ctrl;
@@ -169,6 +198,10 @@ TEST(KeyDecoder, KittyReportsPressesAndReleasesApart) {
           {"Ctrl-Up release", "\x1b[1;5:3A", {Up(scan::kUp, true)}},
           {"F5 with Alt", "\x1b[15;3~", {Down(scan::fKey(5), mod::kAlt)}},
           {"keypad Enter", "\x1b[57414u", {Down(scan::kEnter, 0, true)}},
+          {"keypad digits and point with NumLock type them",
+           "\x1b[57404;129u\x1b[57409;129u",
+           {Down(scan::k1 + 4, 0), Down(0x34, 0)}},
+          {"keypad without NumLock moves", "\x1b[57417u", {Down(scan::kLeft)}},
           {"text outside the US keys", "\x1b[233;;233u\x1b[233;1:3u", {Ch(0x82)}},
           {"the answer to the flags query", "\x1b[?27u", {{Kind::kKittyFlags, {}, false, 27}}},
       },
@@ -223,6 +256,9 @@ TEST(KeyDecoder, PrefixKeyGivesChordsAndShiftSpace) {
                   "a",
                   alt_left_shift},
                  {"Shift-Space", "\x1d ", {S(scan::kSpace, mod::kShift)}},
+                 {"Alt with a function key", "\x1d\x1b[13~", {S(scan::fKey(3), mod::kAlt)}},
+                 {"Alt with the Linux console's F1", "\x1d\x1b[[A", {S(scan::fKey(1), mod::kAlt)}},
+                 {"Alt with an arrow", "\x1d\x1bOB", {G(scan::kDown, mod::kAlt)}},
                  {"Ctrl-] itself", "\x1d\x1d", {S(0x1B, mod::kCtrl)}},
                  {"unknown follower is dropped", "\x1dz", {}}},
                 {});

@@ -296,5 +296,41 @@ TEST(Unload, RefusedWhenAnotherHandlerSitsOnAVector) {
   EXPECT_EQ(pc.output(), kBanner + "OXCATCH unloaded.\r\n");
 }
 
+TEST(Unload, EveryVectorOfTheMainTableIsCheckedByOffsetAndSegment) {
+  struct Case {
+    const char* install;
+    uint8_t vector;
+    bool alias;  // the same code reached through another segment and offset
+    bool unloaded;
+  };
+  const Case cases[] = {
+      {"", 0x09, false, false},         {"", 0x13, false, false},
+      {"", 0x1A, false, false},         {"", 0x1C, false, false},
+      {"", 0x25, false, false},         {"", 0x26, false, false},
+      {"", 0x28, false, false},         {"", 0x1C, true, false},
+      {"/MINMODE", 0x13, false, true},  {"/MINMODE", 0x26, false, true},
+      {"/MINMODE", 0x28, false, false},
+  };
+  for (const Case& c : cases) {
+    Pc pc;
+    pc.start(c.install);
+    const pc::FarPtr ours = pc.m().vector(c.vector);
+    pc::FarPtr theirs{0x9000, 0x0000};
+    if (c.alias) {
+      theirs = {static_cast<uint16_t>(ours.seg - 1), static_cast<uint16_t>(ours.off + 16)};
+    } else {
+      pc.m().placeCode(theirs, [&pc, ours](pc::Regs& r) { pc.m().callInterruptHandler(ours, r); });
+    }
+    pc.m().setVector(c.vector, theirs);
+    EXPECT_EQ(pc.start("/UNLOAD"), 0) << int(c.vector) << " " << c.install;
+    EXPECT_EQ(pc.output(), kBanner + (c.unloaded ? "OXCATCH unloaded.\r\n"
+                                                 : "Cannot unload - Another program is "
+                                                   "interfering.\r\n"))
+        << int(c.vector) << " " << c.install;
+    EXPECT_EQ(pc.resident().has_value(), !c.unloaded) << int(c.vector) << " " << c.install;
+    EXPECT_EQ(pc.m().vector(c.vector), theirs) << int(c.vector) << " " << c.install;
+  }
+}
+
 }  // namespace
 }  // namespace oxcatch::testing

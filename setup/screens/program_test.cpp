@@ -203,6 +203,43 @@ TEST(OxSetup, HookIsInPlaceDuringTheRunAndRemovedWhenSavingFails) {
   EXPECT_EQ(s.h.machine().vector(pc::irq::kKeyboard), s.keyboard_vector);
 }
 
+TEST(OxSetup, DosFailuresEndTheProgramWithTheirMessageAndTheHookUndone) {
+  struct Case {
+    const char* name;
+    pc::DosFault fault;
+    const char* keys;
+    const char* message;  // on the last row the program wrote
+  };
+  // Locating seeks four times and reads six times, loading seeks and reads twice; saving
+  // seeks to the record first.
+  const Case cases[] = {
+      {"seek fails while locating",
+       {.function = pc::dos_fn::kSeek, .name_contains = "ORNATEX", .error = 1},
+       "\r",
+       "Error while seeking configuration data."},
+      {"read fails while loading",
+       {.function = pc::dos_fn::kRead, .name_contains = "ORNATEX", .skip = 6, .error = 5},
+       "\r",
+       "File specified is not version 4.60 of Ornatex."},
+      {"seek fails while saving",
+       {.function = pc::dos_fn::kSeek, .name_contains = "ORNATEX", .skip = 6, .error = 1},
+       "\rnqy",
+       "Error while seeking configuration data."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.h.machine().dos().inject(c.fault);
+    s.start("*");
+    s.h.type(c.keys);
+    EXPECT_EQ(s.h.exitCode(), 0);
+    const std::string shown = s.h.screen();
+    EXPECT_NE(shown.find(std::string("\n\n") + c.message + "\n"), std::string::npos) << shown;
+    EXPECT_TRUE(s.fileUnchanged());
+    EXPECT_EQ(s.h.machine().vector(pc::irq::kKeyboard), s.keyboard_vector);
+  }
+}
+
 TEST(OxSetup, WorksOnAMonochromeDisplay) {
   Session s({}, pc::MachineConfig{.video_mode = 7});
   s.start();

@@ -16,11 +16,21 @@ namespace {
 // in memory.
 constexpr uint32_t kCopyPiece = 4096;
 
+// Used instead of OXFONTS.$$$ when the library itself has that name (a left-over temporary file
+// opened as the library): creating the temporary file would empty the library.
+constexpr std::string_view kSpareTempFileName = "OXFONTS.$$0";
+
+bool SameFile(Library& lib, const std::string& a, const std::string& b) {
+  std::string full_a, full_b;
+  return lib.dos.trueName(a, full_a).ok && lib.dos.trueName(b, full_b).ok && full_a == full_b;
+}
+
 // OXFONTS.$$$ in the library's own folder, so that the final rename stays on one drive.
-std::string TempFileName(const std::string& library) {
-  size_t folder_end = library.find_last_of("\\:");
-  std::string folder = folder_end == std::string::npos ? "" : library.substr(0, folder_end + 1);
-  return folder + std::string(kTempFileName);
+std::string TempFileName(Library& lib) {
+  size_t folder_end = lib.name.find_last_of("\\:");
+  std::string folder = folder_end == std::string::npos ? "" : lib.name.substr(0, folder_end + 1);
+  std::string temp = folder + std::string(kTempFileName);
+  return SameFile(lib, temp, lib.name) ? folder + std::string(kSpareTempFileName) : temp;
 }
 
 void TempFileFailed(Library& lib, uint16_t temp, bool temp_open, const std::string& temp_name) {
@@ -74,7 +84,7 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
 void RewriteLibrary(Library& lib) {
   if (!lib.changed) return;
   TempFile temp;
-  temp.name = TempFileName(lib.name);
+  temp.name = TempFileName(lib);
   pc::DosResult created = lib.dos.create(temp.name);
   if (!created.ok) {
     TempFileFailed(lib, 0, false, temp.name);

@@ -48,6 +48,8 @@ TEST_F(Rewrite, TempFileFailuresLeaveTheLibraryAndRetryLater) {
       {"short write", ShortTransfer(pc::dos_fn::kWrite, "$$$", 100, 1)},
       {"commit", FailCall(pc::dos_fn::kCommit, "", pc::dos_error::kWriteFault)},
       {"close", FailCall(pc::dos_fn::kClose, "$$$", pc::dos_error::kInvalidHandle)},
+      // The signature, three headers and a font's two reads pass; the copy's first read fails.
+      {"library read", FailCall(pc::dos_fn::kRead, kLibrary, pc::dos_error::kReadFault, 1, 6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +60,8 @@ TEST_F(Rewrite, TempFileFailuresLeaveTheLibraryAndRetryLater) {
     fresh.type("d");
     fresh.type("b");
     fresh.type("y");
+    ASSERT_GE(fresh.tones().size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fresh.tones()[i].hz, 1000u);
     EXPECT_EQ(fresh.row(1).substr(0, 38), "Error accessing temporary fonts file. ");
     EXPECT_EQ(fresh.row(3).substr(0, 61),
               "Changes to current font have not been saved.   Press [ENTER] ");
@@ -122,6 +126,39 @@ TEST_F(Rewrite, LibraryInAnotherFolderIsRewrittenBesideItself) {
   EXPECT_EQ(h.readFile("ART/FNT.OXF"), after);
   EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
   EXPECT_FALSE(h.fileExists("ART/OXFONTS.$$$"));
+}
+
+TEST_F(Rewrite, LibraryOnAnotherDriveIsRewrittenOnThatDrive) {
+  // A temporary file in the current folder could not be renamed onto drive D:.
+  std::filesystem::path d = h.root() / "DRIVE_D";
+  std::filesystem::create_directories(d);
+  h.machine().dos().mapDrive('D', d);
+  h.writeFile("DRIVE_D/FNT.OXF", before);
+  h.start(oxfontsProgram(), "d:fnt");
+  DeleteBravo();
+  EXPECT_EQ(h.readFile("DRIVE_D/FNT.OXF"), after);
+  h.type("q");
+  EXPECT_EQ(h.exitCode(), 0);
+  EXPECT_FALSE(h.fileExists("DRIVE_D/OXFONTS.$$$"));
+}
+
+TEST_F(Rewrite, LibraryNamedLikeTheTempFileIsNotOverwrittenByIt) {
+  // Opening a left-over OXFONTS.$$$ as the library: creating the temporary file under that
+  // name would empty the library before its fonts are copied.
+  for (const char* name : {"OXFONTS.$$$", "oxfonts.$$$"}) {
+    SCOPED_TRACE(name);
+    pc::Harness fresh;
+    fresh.writeFile("OXFONTS.$$$", before);
+    fresh.start(oxfontsProgram(), name);
+    fresh.type("d");
+    fresh.type("b");
+    fresh.type("y");
+    EXPECT_EQ(fresh.readFile("OXFONTS.$$$"), after);
+    fresh.type("q");
+    EXPECT_EQ(fresh.exitCode(), 0);
+    EXPECT_EQ(fresh.readFile("OXFONTS.$$$"), after);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh.root()), {}), 1);
+  }
 }
 
 TEST_F(Rewrite, ShortLibraryCopiesTheFontAsFarAsItGoes) {

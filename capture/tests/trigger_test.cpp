@@ -280,6 +280,27 @@ TEST(DosSafeCapture, InterruptedProgramFindsItsStateAsItLeftIt) {
   EXPECT_EQ(after, before);
 }
 
+TEST(DosSafeCapture, FileHandlesComeFromTheResidentCopyNotTheInterruptedProgram) {
+  Pc pc;
+  pc.start();
+  pc.h.writeFile("DATA.TXT", "x");
+  int opened = 0;
+  pc.h.start(waitingProgram(
+      [&](pc::Process& p) {
+        // A program that has used up every handle of its own.
+        pc::DosCalls dos(p);
+        while (dos.open("DATA.TXT", pc::dos_open::kRead).ok) ++opened;
+      },
+      biosKeyWait, [](pc::Process&) {}));
+  ASSERT_GT(opened, 0);
+  pc.heard();
+  pc.pressHotKey();
+  EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX"));
+  EXPECT_EQ(pc.heard(), kDone);
+  pc.h.type("x");
+  EXPECT_EQ(pc.h.exitCode(), 0);
+}
+
 TEST(DosSafeCapture, EveryDosVersionGetsItsOwnPspCallsAndErrorAnswer) {
   for (const uint16_t version : {0x0002, 0x0003, 0x1E03, 0x0005}) {
     pc::MachineConfig config;

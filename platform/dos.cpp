@@ -21,10 +21,13 @@
 namespace pc {
 namespace {
 
-// The swappable data area: critical-error byte first, InDOS byte next.
+// The swappable data area: critical-error byte first, InDOS byte next. DOS 2 has no such area
+// and keeps its critical-error byte just behind InDOS instead.
 constexpr uint16_t kSdaOffset = 0x0000;
 constexpr uint16_t kSdaCriticalError = 0;
 constexpr uint16_t kSdaInDos = 1;
+constexpr uint16_t kDos2CriticalError = 2;
+constexpr uint8_t kDos2 = 2;
 constexpr uint16_t kSdaSizeInDos = 0x0080;
 constexpr uint16_t kSdaSizeAlways = 0x001A;
 constexpr uint8_t kUnusedHandle = 0xFF;
@@ -172,7 +175,10 @@ Dos::~Dos() {
 }
 
 FarPtr Dos::swappableDataArea() const { return {kDosDataSegment, kSdaOffset}; }
-FarPtr Dos::criticalErrorFlag() const { return swappableDataArea() + kSdaCriticalError; }
+FarPtr Dos::criticalErrorFlag() const {
+  const bool dos2 = static_cast<uint8_t>(m_.config().dos_version) == kDos2;
+  return swappableDataArea() + (dos2 ? kDos2CriticalError : kSdaCriticalError);
+}
 FarPtr Dos::inDosFlag() const { return swappableDataArea() + kSdaInDos; }
 
 void Dos::mapDrive(char letter, std::filesystem::path folder) { impl_->fs.mapDrive(letter, std::move(folder)); }

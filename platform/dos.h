@@ -137,7 +137,9 @@ class Dos {
   void service(Regs& r);      // INT 21h
   void diskService(Regs& r);  // the BIOS INT 13h that DOS transfers go through
 
-  // Addresses DOS keeps its flags at (DOS 34h and 5D06h give them to programs).
+  // Addresses DOS keeps its flags at (DOS 34h and 5D06h give them to programs). The
+  // critical-error byte is the first byte of the swappable data area, which under DOS 3.00 is
+  // the byte before InDOS; DOS 2 keeps it in the byte after InDOS.
   FarPtr inDosFlag() const;
   FarPtr criticalErrorFlag() const;
   FarPtr swappableDataArea() const;

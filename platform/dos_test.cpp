@@ -133,6 +133,48 @@ TEST(Dos, CriticalErrorCallsInt24AndHonoursFail) {
   EXPECT_FALSE(h.fileExists("X.DAT"));
 }
 
+struct CriticalFlagCase {
+  const char* name;
+  uint16_t version;  // as DOS 30h returns it
+};
+
+class CriticalErrorFlag : public testing::TestWithParam<CriticalFlagCase> {};
+
+// Resident programs find the critical-error byte by the DOS version: behind InDOS under DOS 2,
+// in front of it under DOS 3.00, at the start of the swappable data area later.
+TEST_P(CriticalErrorFlag, ByteFoundByTheVersionsRuleIsSetWhileInt24Runs) {
+  MachineConfig config;
+  config.dos_version = GetParam().version;
+  Harness h(config);
+  h.machine().dos().inject({.function = dos_fn::kCreate, .error = dos_error::kNotReady, .critical = true});
+  std::vector<uint8_t> seen;
+  runProgram(h, [&](Process& p) {
+    Machine& m = p.machine();
+    DosCalls dos(p);
+    const FarPtr in_dos = dos.inDosFlag();
+    const uint16_t version = dos.version();
+    const uint8_t major = version & 0xFF, minor = version >> 8;
+    const FarPtr crit = major == 2                  ? in_dos + 1
+                        : major == 3 && minor == 0 ? FarPtr{in_dos.seg, uint16_t(in_dos.off - 1)}
+                                                   : dos.swappableDataArea();
+    m.setVector(irq::kCriticalError, p.placeHandler([&, crit](Regs& r) {
+      seen.push_back(m.memory().read8(crit));
+      r.setAl(3);  // fail
+    }));
+    dos.create("X.DAT");
+    seen.push_back(m.memory().read8(crit));
+    return 0;
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], 0) << "set while the handler runs";
+  EXPECT_EQ(seen[1], 0) << "clear again afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, CriticalErrorFlag,
+                         testing::Values(CriticalFlagCase{"Dos2", 0x0002}, CriticalFlagCase{"Dos300", 0x0003},
+                                         CriticalFlagCase{"Dos330", 0x1E03}, CriticalFlagCase{"Dos5", 0x0005}),
+                         [](const testing::TestParamInfo<CriticalFlagCase>& i) { return std::string(i.param.name); });
+
 TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
   Harness h;
   h.writeFile("LIB.OXF", "old");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/harness.h"
 #include "platform/interrupts.h"
@@ -247,6 +248,33 @@ TEST(OxSetup, WorksOnAMonochromeDisplay) {
   EXPECT_EQ(s.h.screen(), std::string(kMainMenu) + std::string(9, '\n'));
   s.h.type("q");
   EXPECT_EQ(s.h.exitCode(), 0);
+}
+
+TEST(OxSetup, ExitShowsTheCursorInTheShapeOfTheDisplay) {
+  struct Case {
+    uint8_t mode;
+    uint16_t shape_at_start, shape_at_end;
+  };
+  const Case cases[] = {
+      {3, 0x0D0E, 0x0607},  // colour: always lines 6 to 7
+      {7, 0x0607, 0x0B0C},  // monochrome: the colour shape becomes the underline
+      {7, 0x0A0B, 0x0A0B},
+      {7, 0x1A1B, 0x0A0B},  // only the line bits count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape_at_start);
+    Session s({}, pc::MachineConfig{.video_mode = c.mode});
+    pc::Regs r;
+    r.setAh(pc::video_fn::kSetCursorShape);
+    r.cx = c.shape_at_start;
+    s.h.machine().interrupt(pc::irq::kVideo, r);
+    s.start();
+    s.h.type("\r");
+    EXPECT_FALSE(s.h.cursorVisible());  // the menu hides it
+    s.h.type("q");
+    EXPECT_EQ(s.h.exitCode(), 0);
+    EXPECT_EQ(s.h.machine().video().cursorShape(), c.shape_at_end);
+  }
 }
 
 struct Refusal {

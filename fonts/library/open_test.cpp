@@ -96,8 +96,27 @@ std::vector<ScanCase> ScanCases() {
   std::string straddling = WithFontAt(WithFontAt("", 998, a), 256 * 1024 - 2, c);
   straddling += std::string("\x55\xAA\x00", 3);
 
+  // Headers that carry the key but fail one other check; each stands between fonts A and C.
+  auto broken = [&](size_t field, uint8_t value) {
+    std::string bad = FontBytes("BROKEN", 4);
+    bad[field] = static_cast<char>(value);
+    return "junk" + a + bad + c;
+  };
+  constexpr size_t kFirstOffset = kOffsetTableField + 1;  // high byte of the entry for '!'
+  // A rejected candidate's 213 bytes are not searched again: a key inside them is skipped.
+  std::string hiding = FontBytes("HIDING", 0);
+  hiding[kTypeField] = 3;
+  hiding.replace(100, c.size(), c);
+
   return {
       {"NotALibrary", "This is not a font library at all.", 0, Signature()},
+      {"FontTypeAbove2", broken(kTypeField, 3), 2, LibraryBytes({a, c})},
+      {"SpacingAbove41", broken(kSpacingField, 42), 2, LibraryBytes({a, c})},
+      {"EmptyName", broken(kNameField, 0), 2, LibraryBytes({a, c})},
+      {"NameOf13", broken(kNameField, 13), 2, LibraryBytes({a, c})},
+      {"NegativeOffset", broken(kFirstOffset, 0x80), 2, LibraryBytes({a, c})},
+      {"KeyInsideARejectedHeader", "junk" + a + hiding + b, 2, LibraryBytes({a, b})},
+      {"HeaderCutByTheEndOfTheFile", "junk" + a + c.substr(0, 100), 1, LibraryBytes({a})},
       {"ShortFile", "\x13Ornatex", 0, Signature()},
       {"SecondHeaderLostItsKey", LibraryBytes({a, b_without_key, c}), 2, LibraryBytes({a, c})},
       {"KeysAcrossBlockBoundaries", straddling, 2, LibraryBytes({a, c})},

@@ -172,35 +172,49 @@ TEST(Busy, RequestRunsAtTheFirstTickWithDosFree) {
 }
 
 TEST(Busy, RequestWaitsForTheDiskCallInProgress) {
-  Pc pc;
-  // A disk driver below OXCATCH on INT 13h, in the middle of a long transfer when the user
-  // presses the hot key.
-  const pc::FarPtr bios = pc.m().vector(pc::irq::kDisk);
-  const pc::FarPtr driver{0x9000, 0x0000};
-  bool slow = false;
-  bool written_during_transfer = false;
-  pc.m().placeCode(driver, [&](pc::Regs& r) {
-    if (slow) {
-      slow = false;
-      pc.m().enableInterrupts();
-      pc.m().keyboard().press(kCtrl);
-      pc.m().keyboard().press(kRightShift);
-      pc.m().advanceMs(6000);  // longer than the wait for DOS
-      written_during_transfer = pc.h.fileExists("SCRN0000.OX");
+  struct Case {
+    uint8_t vector;
+    const char* tail;
+    bool written_during_transfer;
+  };
+  const Case cases[] = {{pc::irq::kDisk, "", false},
+                        {pc::irq::kAbsoluteRead, "", false},
+                        {pc::irq::kAbsoluteWrite, "", false},
+                        {pc::irq::kDisk, "/MINMODE", true}};  // not counted, so not waited for
+  for (const Case& c : cases) {
+    Pc pc;
+    // A disk driver below OXCATCH, in the middle of a long transfer when the user presses the
+    // hot key.
+    const pc::FarPtr below = pc.m().vector(c.vector);
+    const pc::FarPtr driver{0x9000, 0x0000};
+    bool slow = false;
+    bool written_during_transfer = false;
+    pc.m().placeCode(driver, [&](pc::Regs& r) {
+      if (slow) {
+        slow = false;
+        pc.m().enableInterrupts();
+        pc.m().keyboard().press(kCtrl);
+        pc.m().keyboard().press(kRightShift);
+        pc.m().advanceMs(6000);  // longer than the wait for DOS
+        written_during_transfer = pc.h.fileExists("SCRN0000.OX");
+      }
+      if (c.vector == pc::irq::kDisk) pc.m().callInterruptHandler(below, r);
+    });
+    pc.m().setVector(c.vector, driver);
+    pc.start(c.tail);
+    pc.heard();
+    slow = true;
+    pc::Regs r;
+    r.setAh(0x02);
+    pc.m().interrupt(c.vector, r);
+    EXPECT_EQ(written_during_transfer, c.written_during_transfer) << int(c.vector) << c.tail;
+    if (!c.written_during_transfer) {
+      // No waiting signal: DOS itself is free.
+      EXPECT_EQ(pc.heard(), std::vector<uint32_t>{}) << int(c.vector);
+      pc.h.advanceTicks(1);
+      EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX")) << int(c.vector);
     }
-    pc.m().callInterruptHandler(bios, r);
-  });
-  pc.m().setVector(pc::irq::kDisk, driver);
-  pc.start();
-  pc.heard();
-  slow = true;
-  pc::Regs r;
-  r.setAh(0x02);
-  pc.m().interrupt(pc::irq::kDisk, r);
-  EXPECT_FALSE(written_during_transfer);
-  EXPECT_EQ(pc.heard(), std::vector<uint32_t>{});  // no waiting signal: DOS itself is free
-  pc.h.advanceTicks(1);
-  EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX"));
+  }
 }
 
 TEST(Idle, CaptureRunsWhileDosWaitsForConsoleInput) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
 #include "platform/dos.h"
@@ -199,6 +201,47 @@ TEST_F(OpenLibrary, FailuresToOpenOrCreateEndTheProgram) {
   EXPECT_EQ(fresh.row(1).substr(0, 56), "File access fault accessing OXFONTS.OXF.  Aborting...   ");
   EXPECT_FALSE(fresh.running());
   EXPECT_EQ(fresh.exitCode(), 0);
+}
+
+TEST(FatalFileError, ReportsWhatFailedAndEndsTheRun) {
+  const std::string three = LibraryBytes({FontBytes("A", 4), FontBytes("B", 8), FontBytes("C", 4)});
+  const std::string without_b = LibraryBytes({FontBytes("A", 4), FontBytes("C", 4)});
+  struct Case {
+    const char* what;
+    std::optional<std::string> library;  // none: the library is missing and created on Y
+    pc::DosFault fault;
+    std::string keys;
+    std::optional<std::string> after;  // the library's bytes once the program ended
+  } cases[] = {
+      {"Seek", three, FailCall(pc::dos_fn::kSeek, kLibrary, pc::dos_error::kInvalidHandle), "",
+       three},
+      {"File header write", std::nullopt,
+       testing::ShortTransfer(pc::dos_fn::kWrite, kLibrary, 5, 0), "y", std::nullopt},
+      // The size, three headers and loading B pass; copying A to the new library fails.
+      {"Seek", three, FailCall(pc::dos_fn::kSeek, kLibrary, pc::dos_error::kInvalidHandle, 1, 5),
+       "dby", three},
+      // The library is replaced by the new one, but cannot be opened again.
+      {"File access", three,
+       FailCall(pc::dos_fn::kOpen, kLibrary, pc::dos_error::kAccessDenied, 1, 1), "dby", without_b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " after '" + c.keys + "'");
+    pc::Harness h;
+    if (c.library) h.writeFile(kLibrary, *c.library);
+    h.machine().dos().inject(c.fault);
+    h.start(oxfontsProgram());
+    for (char k : c.keys) h.type(std::string(1, k));
+    std::string report = std::string(c.what) + " fault accessing OXFONTS.OXF.  Aborting...";
+    EXPECT_EQ(h.row(1).substr(0, report.size() + 1), report + " ");
+    EXPECT_EQ(h.attrAt(1, 1), 0x0F);
+    ASSERT_GE(h.tones().size(), 4u);
+    EXPECT_EQ(h.tones()[h.tones().size() - 4].hz, 1000u);
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(h.exitCode(), 0);
+    if (c.after) {
+      EXPECT_EQ(h.readFile(kLibrary), *c.after);
+    }
+  }
 }
 
 TEST_F(OpenLibrary, DosErrorInABlockTransferIsARunTimeError) {

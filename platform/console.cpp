@@ -11,6 +11,7 @@
 namespace pc {
 namespace {
 constexpr uint8_t kPitChannel2SquareWave = 0xB6;
+constexpr uint32_t kLowestTone = 18;  // Hz: lower pitches do nothing
 }  // namespace
 
 Console::Console(Machine& m) : m_(m) {
@@ -48,8 +49,13 @@ void Console::writeChar(uint8_t ch) {
   Video& v = m_.video();
   int col = v.cursorColumn() + 1, row = v.cursorRow() + 1;
   switch (ch) {
-    case 0x07:
-      break;
+    case 0x07: {  // the bell comes from the BIOS, as teletype output rings it
+      Regs r;
+      r.setAh(video_fn::kTeletype);
+      r.setAl(ch);
+      m_.interrupt(irq::kVideo, r);
+      return;
+    }
     case 0x08:
       if (col > left_) --col;
       break;
@@ -155,7 +161,7 @@ std::string Console::readLine(size_t max) {
 void Console::delay(uint32_t ms) { m_.delayMs(ms); }
 
 void Console::sound(uint32_t hz) {
-  if (hz == 0) return;
+  if (hz <= kLowestTone) return;  // the divisor would not fit the timer's 16 bits
   const uint32_t divisor = port::kPitClockHz / hz;
   m_.out(port::kPitMode, kPitChannel2SquareWave);
   m_.out(port::kPitChannel2, static_cast<uint8_t>(divisor));

@@ -48,7 +48,8 @@ class Console {
   std::string readLine(size_t max = 127);
 
   void delay(uint32_t ms);
-  void sound(uint32_t hz);  // programs timer channel 2 and opens the speaker gate
+  // Programs timer channel 2 and opens the speaker gate; 18 Hz and below do nothing.
+  void sound(uint32_t hz);
   void noSound();
 
   void setCursorShape(uint16_t shape);  // INT 10h 01h

@@ -5,6 +5,11 @@
 #include "platform/bios_data.h"
 #include "platform/console.h"
 #include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/dos_calls.h"
+#include "platform/harness.h"
+#include "platform/process.h"
+#include "platform/video.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -90,6 +95,57 @@ TEST(Speaker, ConsoleSoundAndDelayMakeOneToneOfTheRightLength) {
   EXPECT_EQ(m.speaker().tones()[0].durationMs(), 50u);
   EXPECT_FALSE(m.speaker().sounding());
 }
+
+TEST(Speaker, ToneTooLowForTheTimerIsNotSounded) {
+  Machine m;
+  Console con(m);
+  con.sound(18);
+  con.delay(10);
+  con.noSound();
+  EXPECT_TRUE(m.speaker().tones().empty());
+}
+
+struct BellCase {
+  const char* name;
+  std::function<void(Process&)> ring;
+};
+
+class Bell : public testing::TestWithParam<BellCase> {};
+
+TEST_P(Bell, BellCharacterSoundsTheBiosBeepAndPrintsNothing) {
+  Harness h;
+  h.start(Program{"BELL", 0x1000, [](Process& p) {
+                    Console con(p.machine());
+                    con.write("ab");
+                    GetParam().ring(p);
+                    return 0;
+                  }});
+  ASSERT_EQ(h.exitCode(), 0) << h.failure();
+  ASSERT_EQ(h.tones().size(), 1u);
+  EXPECT_EQ(h.tones()[0].hz, 896u);
+  EXPECT_EQ(h.tones()[0].durationMs(), 484u);
+  EXPECT_EQ(h.row(1).substr(0, 3), "ab ");
+  EXPECT_EQ(h.cursorColumn(), 3);
+  EXPECT_FALSE(h.machine().speaker().sounding());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Bell,
+    testing::Values(BellCase{"Console", [](Process& p) { Console(p.machine()).write("\a"); }},
+                    BellCase{"DosDisplayChar",
+                             [](Process& p) {
+                               Regs r;
+                               r.setAh(dos_fn::kDisplayChar);
+                               r.setDl(0x07);
+                               p.machine().interrupt(0x21, r);
+                             }},
+                    BellCase{"BiosTeletype",
+                             [](Process& p) {
+                               Regs r;
+                               r.ax = video_fn::kTeletype << 8 | 0x07;
+                               p.machine().interrupt(0x10, r);
+                             }}),
+    [](const testing::TestParamInfo<BellCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace pc

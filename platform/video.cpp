@@ -3,6 +3,7 @@
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace pc {
 namespace {
@@ -19,6 +20,10 @@ constexpr uint8_t kCharHeightColor = 16;
 constexpr uint8_t kCharHeightMono = 14;
 constexpr uint8_t kCharHeight8x8 = 8;
 constexpr uint16_t kTextMemoryBytes = 0x8000;
+// The bell of teletype output: 896 Hz for 31/64 of a second, as the BIOS sounds it.
+constexpr uint16_t kBellDivisor = 1331;
+constexpr uint32_t kBellMs = 484;
+constexpr uint8_t kPitChannel2SquareWave = 0xB6;
 
 bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
@@ -123,6 +128,7 @@ void Video::teletype(uint8_t ch) {
   const int cols = columns(), last_row = rows() - 1;
   switch (ch) {
     case 0x07:
+      bell();
       return;
     case 0x08:
       if (col > 0) --col;
@@ -148,6 +154,16 @@ void Video::teletype(uint8_t ch) {
     row = last_row;
   }
   setCursor(col, row);
+}
+
+void Video::bell() {
+  const uint8_t control = m_.in(port::kSystemControl);
+  m_.out(port::kPitMode, kPitChannel2SquareWave);
+  m_.out(port::kPitChannel2, kBellDivisor & 0xFF);
+  m_.out(port::kPitChannel2, kBellDivisor >> 8);
+  m_.out(port::kSystemControl, control | port::kSpeakerGate | port::kSpeakerData);
+  m_.delayMs(kBellMs);
+  m_.out(port::kSystemControl, control);
 }
 
 void Video::service(Regs& r) {

@@ -27,8 +27,10 @@ class Video {
   void setCursor(int column, int row);
   uint16_t cursorShape() const;      // start line high byte, end line low byte
   bool cursorVisible() const;        // start line without bit 5 and not above 1Fh
-  // Teletype output (INT 10h 0Eh) on the active page: BEL, BS, CR, LF, wrap and scroll.
+  // Teletype output (INT 10h 0Eh) on the active page: BEL (the speaker's bell), BS, CR, LF,
+  // wrap and scroll.
   void teletype(uint8_t ch);
+  void bell();
   // Scrolls the window (0-based, inclusive) up by `lines` (0 clears it), filling with `attr`.
   void scrollUp(int left, int top, int right, int bottom, int lines, uint8_t attr);
   void scrollDown(int left, int top, int right, int bottom, int lines, uint8_t attr);

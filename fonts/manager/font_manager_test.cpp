@@ -265,6 +265,28 @@ TEST_F(MainScreen, RenameThenMoveOfTheSameFontKeepsTheNewName) {
   EXPECT_EQ(Library(), LibraryBytes({fonts[1], fonts[2], fonts[3], fonts[4], renamed}));
 }
 
+TEST_F(MainScreen, NewFontMovedBeforeItIsWrittenReachesTheFile) {
+  // The new font is only in memory: copying it from its place in the old file would find
+  // nothing there.
+  auto fonts = FiveFonts();
+  Start(LibraryBytes(fonts));
+  h.type("n");
+  h.type("Fresh");
+  h.type(kEnter);
+  h.type("o");
+  h.type(kEnter);
+  h.type("m");
+  h.type("f");  // the new font ...
+  h.type("a");  // ... before the first
+  FontHeader fresh = NewFontHeader("Fresh", kOutlineFont, kDefaultSpacing);
+  std::string moved = Signature() + std::string(reinterpret_cast<const char*>(&fresh), kHeaderSize);
+  for (const auto& f : fonts) moved += f;
+  EXPECT_EQ(Library(), moved);
+  EXPECT_EQ(h.row(6).substr(0, 26), "   A:  Fresh        (0.0k)");
+  Quit();
+  EXPECT_EQ(Library(), moved);
+}
+
 TEST_F(MainScreen, DeleteAnsweredNLeavesTheLibrary) {
   std::string before = LibraryBytes(FiveFonts());
   Start(before);

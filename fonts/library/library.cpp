@@ -6,8 +6,8 @@ namespace oxfonts {
 
 namespace {
 
-// An error DOS reports inside a block transfer ends the run at once, as the run-time library
-// of the original tool did: a one-line report, and the DOS error number as the exit code.
+// An error DOS reports inside a block transfer ends the run at once, as a run-time error: a
+// one-line report, and the DOS error number as the exit code.
 [[noreturn]] void RuntimeError(Library& lib, uint16_t error) {
   lib.dos.writeStandardOutput("Runtime error " + std::to_string(error) +
                               " during a block transfer.\r\n");

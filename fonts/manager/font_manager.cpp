@@ -71,7 +71,7 @@ void DrawMainScreen(Library& lib) {
 
 // The position before which the font goes, 0 on Esc. Listed positions are named by their own
 // letters; the end position by the next font's letter, or S where the list has no next letter
-// for it (after R, and in a full library).
+// for it (after R, and in a full library). A key that moves the font is echoed.
 int AskMoveTarget(Library& lib) {
   int end = lib.font_count + 1;
   uint8_t end_key =
@@ -83,7 +83,7 @@ int AskMoveTarget(Library& lib) {
     if (ch == key::kEsc) return 0;
     int t = ch == end_key ? end : FontPosition(ch);
     if (t >= 1 && t <= end) {
-      PutChar(lib.kit, ch);
+      if (t != lib.current_font) PutChar(lib.kit, ch);
       return t;
     }
   }

@@ -244,6 +244,14 @@ TEST(FatalFileError, ReportsWhatFailedAndEndsTheRun) {
   }
 }
 
+TEST_F(OpenLibrary, ScanThatCannotSeekAbortsWithoutARepair) {
+  h.machine().dos().inject(FailCall(pc::dos_fn::kSeek, kLibrary, pc::dos_error::kInvalidHandle));
+  Start("not a library");
+  EXPECT_EQ(h.row(3).substr(0, 35), "Unable to access file.  Aborted.   ");
+  ExpectEnded();
+  EXPECT_EQ(Library(), "not a library");
+}
+
 TEST_F(OpenLibrary, DosErrorInABlockTransferIsARunTimeError) {
   h.machine().dos().inject(FailCall(pc::dos_fn::kRead, "OXFONTS", pc::dos_error::kReadFault));
   Start(LibraryBytes({FontBytes("A", 4)}));

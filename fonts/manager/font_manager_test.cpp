@@ -52,6 +52,11 @@ TEST_F(MainScreen, FreshLibraryIsCreatedOnYes) {
             "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
             "Command: View Change Move Delete Import Export New Rename Quit?\n"
             "\n");
+  std::map<uint8_t, char> legend{{0x0A, 'g'}, {0x0B, 'c'}, {0x0E, 'y'}};
+  EXPECT_EQ(h.attrRow(1, legend), std::string(80, 'y'));
+  EXPECT_EQ(h.attrRow(3, legend), std::string(78, 'c') + "yy");
+  EXPECT_EQ(h.attrRow(4, legend).substr(0, 36), std::string(25, 'y') + std::string(11, 'g'));
+  EXPECT_EQ(h.attrRow(24, legend).substr(0, 12), "yyyyyyyyycyy");
   Quit();
   EXPECT_EQ(Library(), Signature());
 }

@@ -84,10 +84,23 @@ bool SharedWithAnother(const Library& lib, uint8_t c, int16_t offset) {
   return false;
 }
 
-// The bytes DeleteSymbol will free for c.
+// Whether a symbol starts at `offset`, walking the data from its start symbol by symbol. An
+// offset that the user kept after the check called it affected may point into the middle of
+// another symbol; freeing bytes from there would cut that symbol short.
+bool StartsASymbol(const Library& lib, int16_t offset) {
+  const uint16_t size = lib.header.dataSize();
+  for (size_t p = 0; p < size; p += StoredLength(lib, static_cast<uint16_t>(p))) {
+    if (p == static_cast<size_t>(offset)) return true;
+    if (p > static_cast<size_t>(offset)) return false;
+  }
+  return false;
+}
+
+// The bytes DeleteSymbol will free for c: none when another character shares them or when c's
+// offset does not start a symbol of its own.
 uint16_t FreedBytes(const Library& lib, uint8_t c) {
   int16_t offset = lib.header.offset(c);
-  if (offset < 0 || SharedWithAnother(lib, c, offset)) return 0;
+  if (offset < 0 || SharedWithAnother(lib, c, offset) || !StartsASymbol(lib, offset)) return 0;
   return StoredLength(lib, static_cast<uint16_t>(offset));
 }
 
@@ -250,12 +263,11 @@ bool SaveSymbol(Library& lib, uint8_t c, int left, int top, int width, int heigh
 void DeleteSymbol(Library& lib, uint8_t c) {
   const int16_t offset = lib.header.offset(c);
   if (offset < 0) return;
+  const uint16_t freed = FreedBytes(lib, c);
   lib.header.setOffset(c, kNoSymbol);
   // Undefining alone is a change too, when a copy keeps the bytes.
   lib.changed = true;
-  if (SharedWithAnother(lib, c, offset)) return;
-  const auto start = static_cast<uint16_t>(offset);
-  RemoveDataBytes(lib, start, StoredLength(lib, start));
+  RemoveDataBytes(lib, static_cast<uint16_t>(offset), freed);
 }
 
 void RemoveDataBytes(Library& lib, uint16_t start, uint16_t count) {

@@ -51,7 +51,8 @@ std::vector<uint8_t> EncodeGrid(Library& lib, int left, int top, int width, int 
 // was. Sets the changed flag in every case; returns whether the grid was stored.
 bool SaveSymbol(Library& lib, uint8_t c, int left, int top, int width, int height);
 
-// Makes c undefined; its bytes leave the data unless another character shares them.
+// Makes c undefined; its bytes leave the data unless another character shares them or c's
+// offset points into another symbol (kept so by the user when the check reported it).
 void DeleteSymbol(Library& lib, uint8_t c);
 
 // Removes `count` bytes of the data at `start` (never past the data's end) and lowers every

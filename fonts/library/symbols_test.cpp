@@ -33,6 +33,10 @@ struct TestFont {
     offsets[c] = offsets.at(with);
     return *this;
   }
+  TestFont& point(uint8_t c, int16_t offset) {
+    offsets[c] = offset;
+    return *this;
+  }
 };
 
 // The library state as the body left it.
@@ -618,30 +622,39 @@ TEST_P(DeleteStoredSymbol, FreesBytesNoOtherCharacterNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, DeleteStoredSymbol,
-    ::testing::Values(DeleteCase{"MiddleSymbolLeavesAndTheOffsetsBehindDrop",
-                                 ThreeSymbols(),
-                                 'B',
-                                 {2, 1, 'A', 'a', 0, 2, 1, 'C', 'c', 0},
-                                 {{'A', 0}, {'B', kNoSymbol}, {'C', 5}},
-                                 true},
-                      DeleteCase{"SharedSymbolKeepsItsBytesForTheCopy",
-                                 ThreeSymbols().share('a', 'A'),
-                                 'A',
-                                 ThreeSymbols().data,
-                                 {{'A', kNoSymbol}, {'a', 0}, {'B', 5}},
-                                 true},
-                      DeleteCase{"UndefinedSymbolChangesNothing",
-                                 ThreeSymbols(),
-                                 'Z',
-                                 ThreeSymbols().data,
-                                 {{'A', 0}, {'Z', kNoSymbol}},
-                                 false},
-                      DeleteCase{"UnterminatedLastSymbolIsRemovedUpToTheDataEnd",
-                                 TestFont{}.add('A', {1, 1, 'A', 0}).add('B', {1, 1, 'B', 'B'}),
-                                 'B',
-                                 {1, 1, 'A', 0},
-                                 {{'A', 0}, {'B', kNoSymbol}},
-                                 true}),
+    ::testing::Values(
+        DeleteCase{"MiddleSymbolLeavesAndTheOffsetsBehindDrop",
+                   ThreeSymbols(),
+                   'B',
+                   {2, 1, 'A', 'a', 0, 2, 1, 'C', 'c', 0},
+                   {{'A', 0}, {'B', kNoSymbol}, {'C', 5}},
+                   true},
+        DeleteCase{"SharedSymbolKeepsItsBytesForTheCopy",
+                   ThreeSymbols().share('a', 'A'),
+                   'A',
+                   ThreeSymbols().data,
+                   {{'A', kNoSymbol}, {'a', 0}, {'B', 5}},
+                   true},
+        DeleteCase{"UndefinedSymbolChangesNothing",
+                   ThreeSymbols(),
+                   'Z',
+                   ThreeSymbols().data,
+                   {{'A', 0}, {'Z', kNoSymbol}},
+                   false},
+        // Kept by the user after the check listed it as affected.
+        DeleteCase{
+            "OffsetIntoTheMiddleOfAnotherSymbolOnlyUndefinesIt",
+            TestFont{}.add('A', {3, 1, 'A', 'B', 'C', 0}).add('B', {1, 1, 'B', 0}).point('b', 3),
+            'b',
+            {3, 1, 'A', 'B', 'C', 0, 1, 1, 'B', 0},
+            {{'A', 0}, {'b', kNoSymbol}, {'B', 6}},
+            true},
+        DeleteCase{"UnterminatedLastSymbolIsRemovedUpToTheDataEnd",
+                   TestFont{}.add('A', {1, 1, 'A', 0}).add('B', {1, 1, 'B', 'B'}),
+                   'B',
+                   {1, 1, 'A', 0},
+                   {{'A', 0}, {'B', kNoSymbol}},
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveDataBytes, NeverRemovesPastTheDataEnd) {

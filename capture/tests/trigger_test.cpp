@@ -232,6 +232,25 @@ TEST(Idle, CaptureRunsWhileDosWaitsForConsoleInput) {
   EXPECT_EQ(pc.h.exitCode(), 0);
 }
 
+TEST(Idle, RunsAPendingCaptureOnlyFromDosItsOwnConsoleWait) {
+  struct Case {
+    uint8_t in_dos, critical;
+    bool written;
+  };
+  const Case cases[] = {{1, 0, true}, {2, 0, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    Pc pc;
+    pc.start();
+    pc.mem().write8(pc.m().dos().inDosFlag(), 1);
+    pc.pressHotKey();  // DOS is busy: the request waits
+    pc.mem().write8(pc.m().dos().inDosFlag(), c.in_dos);
+    pc.mem().write8(pc.m().dos().criticalErrorFlag(), c.critical);
+    pc::Regs r;
+    pc.m().interrupt(pc::irq::kDosIdle, r);
+    EXPECT_EQ(pc.h.fileExists("SCRN0000.OX"), c.written) << int(c.in_dos) << int(c.critical);
+  }
+}
+
 // What a program can see of its DOS state.
 struct DosState {
   uint16_t psp = 0;

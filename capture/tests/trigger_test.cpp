@@ -58,6 +58,17 @@ TEST(HotKey, ChosenKeysOnly) {
   EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX"));
 }
 
+TEST(HotKey, WorksWhileTimedCapturesAreSet) {
+  for (const char* tail : {"/KEY ALT /SINGLE 100", "/KEY ALT /INTERVAL 100"}) {
+    Pc pc;
+    pc.start(tail);
+    const uint8_t timed = pc.resident()->mode();
+    pc.h.hold(kAlt);
+    EXPECT_TRUE(pc.h.fileExists("SCRN0000.OX")) << tail;
+    EXPECT_EQ(pc.resident()->mode(), timed) << tail;
+  }
+}
+
 TEST(Timer, SingleCaptureComesAtTheTickAfterTheDueTimeHasPassed) {
   Pc pc;
   pc.start("/SINGLE 10");

@@ -131,6 +131,87 @@ TEST_F(Picker, LoadedFontIsCheckedAndItsRepairsReachTheFile) {
   EXPECT_EQ(h.readFile(kLibrary).size(), kSignatureSize + kHeaderSize + 4);
 }
 
+TEST_F(Picker, PendingChangesOfTheLoadedFontReachTheFileBeforeAnotherIsLoaded) {
+  Start({FontBytes("TIGHT", 8, kBlockFont, 0), FontBytes("OTHER", 8)});
+  h.type("va");  // loading repairs the spacing byte in memory only
+  h.type(kEsc);
+  EXPECT_EQ(HeaderOf(h.readFile(kLibrary)).spacing, 0);
+  h.type("vb");
+  EXPECT_EQ(HeaderOf(h.readFile(kLibrary)).spacing, kDefaultSpacing);
+  h.type(kEsc);
+  Quit();
+}
+
+TEST_F(Picker, MarkTakesTheRightColumnAndReverseVideoOnAMonochromeScreen) {
+  pc::MachineConfig mono;
+  mono.video_mode = kMonochromeMode;
+  pc::Harness m(mono);
+  std::vector<std::string> fonts;
+  for (int n = 1; n <= 18; ++n) fonts.push_back(FontBytes("FONT" + std::to_string(n), 8));
+  m.writeFile(kLibrary, LibraryBytes(fonts));
+  m.start(oxfontsProgram());
+  m.type("v");
+  m.pressGrey(pc::scan::kUp);  // font 18, first in the right column
+  std::string backgrounds;
+  for (int column = 42; column <= 64; ++column) {
+    backgrounds += m.attrAt(column, 6) >> 4 == 7 ? 'R' : '.';
+  }
+  EXPECT_EQ(backgrounds, "." + std::string(21, 'R') + ".");
+  EXPECT_EQ(m.attrAt(44, 6), 0x7F) << "the name keeps its bright foreground";
+  EXPECT_EQ(m.attrAt(7, 6) >> 4, 0) << "font 1 is no longer marked";
+  m.type(kEsc);
+  m.type("q");
+  EXPECT_FALSE(m.running());
+}
+
+// A font that cannot be loaded ends the program with a report and exit code 0.
+struct LoadFaultCase {
+  const char* name;
+  std::string library;
+  std::string replaced_after_start;  // the library as another tool leaves it, if not empty
+  std::string report;
+};
+
+class PickerLoadFault : public ::testing::TestWithParam<LoadFaultCase> {};
+
+TEST_P(PickerLoadFault, EndsTheProgramWithItsReport) {
+  const LoadFaultCase& c = GetParam();
+  pc::Harness h;
+  h.writeFile(kLibrary, c.library);
+  h.start(oxfontsProgram());
+  if (!c.replaced_after_start.empty()) h.writeFile(kLibrary, c.replaced_after_start);
+  h.type("va");
+  EXPECT_NE(h.screen().find(c.report), std::string::npos) << h.screen();
+  if (h.running()) h.type("n");  // the header-key scan asks whether to repair
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.exitCode(), 0);
+}
+
+std::string WithDataSize(std::string font, uint16_t size) {
+  FontHeader h{};
+  std::memcpy(&h, font.data(), kHeaderSize);
+  h.setDataSize(size);
+  std::memcpy(font.data(), &h, kHeaderSize);
+  return font;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PickerLoadFault,
+    ::testing::Values(
+        LoadFaultCase{"DataSizeAboveTheLimit",
+                      LibraryBytes({WithDataSize(FontBytes("HUGE", 8), kMaxDataSize + 1)}), "",
+                      "Font is too large to edit fault accessing OXFONTS.OXF.  Aborting..."},
+        LoadFaultCase{"DataShorterThanItsSize",
+                      LibraryBytes({WithDataSize(FontBytes("SHORT", 8), 100)}), "",
+                      "Font data read fault accessing OXFONTS.OXF.  Aborting..."},
+        LoadFaultCase{"HeaderCutShortBehindTheProgramsBack", LibraryBytes({FontBytes("GONE", 8)}),
+                      LibraryBytes({}) + "short",
+                      "Font header read fault accessing OXFONTS.OXF.  Aborting..."},
+        LoadFaultCase{"HeaderKeyLostBehindTheProgramsBack", LibraryBytes({FontBytes("GONE", 8)}),
+                      LibraryBytes({std::string(kHeaderSize + 8, 'k')}),
+                      "Font header bad while accessing OXFONTS.OXF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Picker, PickingTheCurrentFontAgainReadsNothing) {
   Start({FontBytes("ALPHA", 8)});
   h.type("va");

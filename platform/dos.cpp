@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
@@ -79,6 +80,7 @@ struct Dos::Impl {
   uint8_t ext_class = 0, ext_action = 0, ext_locus = 0;
   uint16_t last_return = 0;
   uint8_t break_flag = 0;
+  uint8_t pending_scan = 0;  // an extended key's scan code, due at the next character read
   uint16_t root_psp = 0;
 };
 
@@ -262,8 +264,10 @@ void consoleOut(Call& c, std::string_view bytes) {
   for (char ch : bytes) c.m.video().teletype(static_cast<uint8_t>(ch));
 }
 
-// Waits for a console key as DOS does: interrupts on, INT 28h while nothing is there.
+// Waits for a console key as DOS does: interrupts on, INT 28h while nothing is there. An
+// extended key comes as 0, then its scan code at the next read.
 uint8_t consoleIn(Call& c) {
+  if (const uint8_t scan = std::exchange(c.impl.pending_scan, 0)) return scan;
   c.m.enableInterrupts();
   while (!c.m.keyboard().hasKey()) {
     Regs idle;
@@ -273,8 +277,12 @@ uint8_t consoleIn(Call& c) {
   Regs k;
   k.setAh(keyboard_fn::kRead);
   c.m.interrupt(irq::kKeyboardService, k);
+  if (k.al() == 0) c.impl.pending_scan = k.ah();
   return k.al();
 }
+
+// Line input has no use for extended keys: their scan codes are dropped.
+void dropScanCode(Call& c) { c.impl.pending_scan = 0; }
 
 void bufferedInput(Call& c, FarPtr buffer) {
   const uint8_t max = c.mem().read8(buffer);
@@ -290,8 +298,14 @@ void bufferedInput(Call& c, FarPtr buffer) {
       }
       continue;
     }
-    if (ch == 0) continue;  // the scan code of an extended key follows in the BIOS; skip it
-    if (line.size() + 1 >= max) continue;
+    if (ch == 0) {
+      dropScanCode(c);
+      continue;
+    }
+    if (line.size() + 1 >= max) {  // full: DOS rings instead of taking it
+      consoleOut(c, "\a");
+      continue;
+    }
     line.push_back(static_cast<char>(ch));
     consoleOut(c, std::string_view(reinterpret_cast<const char*>(&ch), 1));
   }
@@ -631,11 +645,8 @@ void Dos::service(Regs& r) {
       break;
     case dos_fn::kDirectConsole:
       if (r.dl() == 0xFF) {
-        if (m_.keyboard().hasKey()) {
-          Regs k;
-          k.setAh(keyboard_fn::kRead);
-          m_.interrupt(irq::kKeyboardService, k);
-          r.setAl(k.al());
+        if (I.pending_scan || m_.keyboard().hasKey()) {
+          r.setAl(consoleIn(c));
           r.setZero(false);
         } else {
           Regs idle;
@@ -665,7 +676,7 @@ void Dos::service(Regs& r) {
       bufferedInput(c, r.dsDx());
       break;
     case dos_fn::kInputStatus:
-      r.setAl(m_.keyboard().hasKey() ? 0xFF : 0x00);
+      r.setAl(I.pending_scan || m_.keyboard().hasKey() ? 0xFF : 0x00);
       break;
     case dos_fn::kSelectDrive:
       if (I.fs.hasDrive(r.dl())) I.fs.setCurrentDrive(r.dl());
@@ -789,7 +800,10 @@ void Dos::service(Regs& r) {
         std::string line;
         while (line.size() < want) {
           const uint8_t ch = consoleIn(c);
-          if (ch == 0) continue;
+          if (ch == 0) {
+            dropScanCode(c);
+            continue;
+          }
           if (ch == 0x0D) {
             line += "\r\n";
             consoleOut(c, "\r\n");

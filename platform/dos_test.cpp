@@ -267,6 +267,44 @@ TEST(Dos, ConsoleInputIssuesIdleInterruptWhileWaiting) {
   EXPECT_EQ(h.exitCode(), 'x');
 }
 
+// Reads the console through DOS: three character reads, then a line of at most 3 characters.
+Program consoleReader(std::vector<uint8_t>& chars, std::string& line) {
+  return Program{"READER", 0x1000, [&](Process& p) {
+                   Machine& m = p.machine();
+                   for (uint8_t fn : {dos_fn::kReadChar, dos_fn::kReadCharRaw, dos_fn::kReadChar}) {
+                     Regs r;
+                     r.setAh(fn);
+                     m.interrupt(irq::kDos, r);
+                     chars.push_back(r.al());
+                   }
+                   const FarPtr buffer = p.transferArea();
+                   m.memory().write8(buffer, 4);
+                   Regs r;
+                   r.setAh(dos_fn::kBufferedInput);
+                   r.ds = buffer.seg;
+                   r.dx = buffer.off;
+                   m.interrupt(irq::kDos, r);
+                   line = m.memory().readAsciiz(buffer + 2, m.memory().read8(buffer + 1));
+                   return 0;
+                 }};
+}
+
+TEST(Dos, CharacterReadsGiveAnExtendedKeyAsZeroThenItsScanCode) {
+  Harness h;
+  std::vector<uint8_t> chars;
+  std::string line;
+  h.start(consoleReader(chars, line));
+  h.press(scan::kF1);
+  h.type("x");
+  EXPECT_EQ(chars, (std::vector<uint8_t>{0x00, scan::kF1, 'x'}));
+  h.type("a");
+  h.pressGrey(scan::kLeft);
+  h.type("bcd\r");
+  EXPECT_EQ(h.exitCode(), 0) << h.failure();
+  EXPECT_EQ(line, "abc") << "line input drops extended keys and takes no more than fits";
+  ASSERT_EQ(h.tones().size(), 1u) << "the key that did not fit rang the bell";
+}
+
 TEST(Dos, StandardOutputIsRecordedAndShownOnTheScreen) {
   Harness h;
   runProgram(h, [](Process& p) {

@@ -13,6 +13,8 @@
 #include "fonts/program.h"
 #include "platform/cp437.h"
 #include "platform/harness.h"
+#include "platform/keys.h"
+#include "platform/process.h"
 
 namespace oxfonts {
 namespace {
@@ -294,6 +296,95 @@ TEST_F(SymbolMenuTest, InsAndDelDoNothingInViewOrOnAnUndefinedSymbol) {
   h->type(kEsc);
   Quit();
 }
+
+// The menu called as Change and View call it, on a font of 'A' and 'B' with spacing 4; keys are
+// typed one by one, with \x01 for Ins and \x02 for Del.
+struct MenuCallCase {
+  const char* name;
+  bool change_mode;
+  std::string keys;
+  uint8_t returned;
+  bool changed;
+  uint8_t spacing;
+  std::map<char, int16_t> offsets;
+};
+
+class SymbolMenuCall : public ::testing::TestWithParam<MenuCallCase> {};
+
+TEST_P(SymbolMenuCall, ReturnsTheChosenSymbolAndKeepsTheFontInMemory) {
+  const MenuCallCase& c = GetParam();
+  uint8_t returned = 0xEE;
+  FontHeader header{};
+  bool changed = false;
+  pc::Harness h;
+  h.start(pc::Program{"MENU", 0x20000, [&](pc::Process& p) {
+                        auto lib = std::make_unique<oxfonts::Library>(p);
+                        ConsoleStartup(lib->kit);
+                        lib->header = NewFontHeader("TWO", kBlockFont, 4);
+                        lib->header.setOffset('A', 0);
+                        lib->header.setOffset('B', static_cast<int16_t>(kBlockA.size()));
+                        std::copy(kBlockA.begin(), kBlockA.end(), lib->data.begin());
+                        std::copy(kBlockB.begin(), kBlockB.end(),
+                                  lib->data.begin() + kBlockA.size());
+                        const auto size = static_cast<uint16_t>(kBlockA.size() + kBlockB.size());
+                        lib->header.setDataSize(size);
+                        lib->font_count = 1;
+                        lib->current_font = 1;
+                        lib->entry(1) = {"TWO", kFirstFontPosition, size};
+                        returned = SymbolMenu(*lib, kChangeTitleWord, 'A', c.change_mode);
+                        header = lib->header;
+                        changed = lib->changed;
+                        return 0;
+                      }});
+  for (char k : c.keys) {
+    ASSERT_TRUE(h.running()) << "the menu left before all keys were typed";
+    if (k == '\x01') {
+      h.pressGrey(pc::scan::kIns);
+    } else if (k == '\x02') {
+      h.pressGrey(pc::scan::kDel);
+    } else {
+      h.type(std::string(1, k));
+    }
+  }
+  ASSERT_FALSE(h.running()) << h.screen();
+  EXPECT_EQ(returned, c.returned);
+  EXPECT_EQ(changed, c.changed);
+  EXPECT_EQ(header.spacing, c.spacing);
+  for (auto [ch, offset] : c.offsets) EXPECT_EQ(header.offset(ch), offset) << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SymbolMenuCall,
+    ::testing::Values(
+        MenuCallCase{"EnterReturnsTheCurrentSymbolInChangeMode", true, "B\r", 'B', false, 4, {}},
+        MenuCallCase{"EnterDoesNothingInViewMode", false, "B\r\x1b", 0, false, 4, {}},
+        MenuCallCase{"EscReturnsZero", true, "B\x1b", 0, false, 4, {}},
+        MenuCallCase{
+            "TabAnsweredWithEscStillMarksTheFontChanged", true, "\t\x1b\x1b", 0, true, 4, {}},
+        MenuCallCase{"TabAnsweredWithAnEmptyLineKeepsTheSpacing", true, "\t\r\x1b", 0, true, 4, {}},
+        MenuCallCase{"TabAnsweredWithALetterAsksAgain", true, "\tX\r0\r\x1b", 0, true, 1, {}},
+        MenuCallCase{"CopyAbortedWithEscChangesNothing",
+                     true,
+                     "\x01\x1b\x1b",
+                     0,
+                     false,
+                     4,
+                     {{'a', kNoSymbol}}},
+        MenuCallCase{"CopyWaitsForACharacterOfTheChartAndTheCopyBecomesCurrent",
+                     true,
+                     "\x01 \tb\r",
+                     'b',
+                     true,
+                     4,
+                     {{'b', 0}, {'A', 0}}},
+        MenuCallCase{"DeleteAnsweredYesLeavesTheMenuOnTheSameCharacter",
+                     true,
+                     "\x02y\r",
+                     'A',
+                     true,
+                     4,
+                     {{'A', kNoSymbol}, {'B', 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace oxfonts

@@ -20,6 +20,7 @@ constexpr uint8_t kCharHeightColor = 16;
 constexpr uint8_t kCharHeightMono = 14;
 constexpr uint8_t kCharHeight8x8 = 8;
 constexpr uint16_t kTextMemoryBytes = 0x8000;
+constexpr uint8_t kKeepMemory = 0x80;  // in the mode number of INT 10h 00h
 // The bell of teletype output: 896 Hz for 31/64 of a second, as the BIOS sounds it.
 constexpr uint16_t kBellDivisor = 1331;
 constexpr uint32_t kBellMs = 484;
@@ -73,7 +74,7 @@ bool Video::cursorVisible() const {
   return (start & 0x1F) <= (end & 0x1F);
 }
 
-void Video::setMode(uint8_t mode) {
+void Video::setMode(uint8_t mode, bool keep_memory) {
   Memory& mem = m_.memory();
   if (mono_ && mode != 7) mode = 7;
   if (!mono_ && mode == 7) mode = 3;
@@ -88,7 +89,7 @@ void Video::setMode(uint8_t mode) {
   mem.write16(bda::at(bda::kCrtcPort), mono_ ? kCrtcMono : kCrtcColor);
   mem.write8(bda::at(bda::kRowsMinusOne), kTextRows - 1);
   mem.write16(bda::at(bda::kCharHeight), mono_ ? kCharHeightMono : kCharHeightColor);
-  if (isTextMode(mode)) {
+  if (isTextMode(mode) && !keep_memory) {
     for (uint16_t off = 0; off < kTextMemoryBytes; off += 2) mem.write16(textBase() + off, kBlankCell);
   }
 }
@@ -170,7 +171,7 @@ void Video::service(Regs& r) {
   Memory& mem = m_.memory();
   switch (r.ah()) {
     case video_fn::kSetMode:
-      setMode(r.al() & 0x7F);
+      setMode(r.al() & ~kKeepMemory, r.al() & kKeepMemory);
       break;
     case video_fn::kSetCursorShape:
       mem.write16(bda::at(bda::kCursorShape), r.cx);

@@ -14,7 +14,8 @@ class Video {
   explicit Video(Machine& m);
   void service(Regs& r);  // INT 10h
 
-  void setMode(uint8_t mode);  // as INT 10h 00h: clears the screen, 25 rows
+  // As INT 10h 00h: 25 rows, the screen cleared unless `keep_memory` (bit 7 of the mode).
+  void setMode(uint8_t mode, bool keep_memory = false);
   uint8_t mode() const;
   int columns() const;
   int rows() const;                  // from 0040:0084

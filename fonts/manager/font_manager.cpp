@@ -81,8 +81,9 @@ int AskMoveTarget(Library& lib) {
   for (;;) {
     uint8_t ch = UpperCase(GetKey(lib.kit));
     if (ch == key::kEsc) return 0;
+    // Only the end key names the end: with 18 fonts the list letter after R is U, not S.
     int t = ch == end_key ? end : FontPosition(ch);
-    if (t >= 1 && t <= end) {
+    if (t >= 1 && (t <= lib.font_count || ch == end_key)) {
       if (t != lib.current_font) PutChar(lib.kit, ch);
       return t;
     }

@@ -214,7 +214,9 @@ TEST(MoveToTheEnd, KeyIsTheNextListLetterOrS) {
   struct Case {
     int fonts;
     char end_key;
-  } cases[] = {{5, 'F'}, {17, 'R'}, {18, 'S'}, {24, '0'}, {33, '9'}, {34, 'S'}};
+    const char* refused;  // keys past the end
+  } cases[] = {{5, 'F', "G"},   {17, 'R', "SU"}, {18, 'S', "TUV"},
+               {24, '0', "1S"}, {33, '9', "S"},  {34, 'S', "T"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fonts);
     std::vector<std::string> fonts;
@@ -226,6 +228,9 @@ TEST(MoveToTheEnd, KeyIsTheNextListLetterOrS) {
     h.type("a");
     EXPECT_EQ(h.row(24).substr(0, 42),
               std::string("Move selected font before font? (A-") + c.end_key + ",Esc) ");
+    h.type(c.refused);
+    EXPECT_EQ(h.readFile(kLibrary), LibraryBytes(fonts));
+    EXPECT_EQ(h.cursorColumn(), 43);  // nothing echoed
     h.type(std::string(1, c.end_key));
     std::rotate(fonts.begin(), fonts.begin() + 1, fonts.end());
     EXPECT_EQ(h.readFile(kLibrary), LibraryBytes(fonts));

@@ -23,6 +23,7 @@ struct Font {
   Bytes data;
   Offsets offsets;
   int declared_size = -1;  // the data's length unless set
+  int entry_size = -1;     // of the font's directory entry; the declared size unless set
 
   uint16_t size() const {
     return static_cast<uint16_t>(declared_size < 0 ? data.size() : declared_size);
@@ -46,9 +47,12 @@ State Snapshot(const Library& lib) {
 // What the user saw at each question, and the font afterwards.
 struct CheckRun {
   std::vector<std::string> screens;  // the screen at each wait for a key
+  std::vector<size_t> alarm_tones;   // the 1000 Hz tones sounded before each wait
   State after;
   State checked_again;  // after a second check on the result, with the changed flag cleared
 };
+
+constexpr uint32_t kAlarmHz = 1000;
 
 // Loads `font` as font 1 of a fresh OXFONTS state, runs the check and answers every wait for a
 // key with the next of `answers` (Y once they run out); then checks the result once more.
@@ -64,7 +68,10 @@ CheckRun RunCheck(const Font& font, const std::string& answers) {
                         lib->header.setDataSize(font.size());
                         lib->font_count = 1;
                         lib->current_font = 1;
-                        lib->entry(1) = {"TEST", kFirstFontPosition, font.size()};
+                        lib->entry(1) = {"TEST", kFirstFontPosition,
+                                         font.entry_size < 0
+                                             ? font.size()
+                                             : static_cast<uint16_t>(font.entry_size)};
                         CheckSymbolData(*lib);
                         run.after = Snapshot(*lib);
                         lib->changed = false;
@@ -76,6 +83,9 @@ CheckRun RunCheck(const Font& font, const std::string& answers) {
   size_t next = 0;
   for (int guard = 0; h.running() && guard < 500; ++guard) {
     run.screens.push_back(h.screen());
+    size_t alarm = 0;
+    for (const auto& t : h.tones()) alarm += t.hz == kAlarmHz;
+    run.alarm_tones.push_back(alarm);
     h.type(std::string(1, next < answers.size() ? answers[next++] : 'Y'));
   }
   EXPECT_FALSE(h.running());
@@ -176,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 Join({kA, kB}),
                                 {{'A', 0}, {'B', 4}},
                                 true},
+                      CheckCase{"DirectoryEntryOfAnotherSizeIsCorrected",
+                                {kA, {{'A', 0}}, -1, 300},
+                                " ",
+                                {kSizeMessage},
+                                kA,
+                                {{'A', 0}},
+                                true},
                       CheckCase{"UnusedAreaIsRemovedOnYesAndTheOffsetsBehindDrop",
                                 {Join({kA, kJunk, kC}), {{'A', 0}, {'C', 8}}},
                                 "Y",
@@ -248,6 +265,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 Cut(Join({kA, Bytes(kMaxDataSize - 4, 'j')}), kMaxDataSize),
                                 {{'A', 0}},
                                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reports that clear the screen come after the alarm, line by line as the user reads them;
+// the questions on the message line sound nothing.
+struct ReportCase {
+  const char* name;
+  Font font;
+  std::string screen;  // the first screen that waits for a key
+  size_t alarm_tones;
+};
+
+class CheckReport : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(CheckReport, ShowsItsLinesAfterTheAlarm) {
+  const ReportCase& c = GetParam();
+  CheckRun run = RunCheck(c.font, "N");
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_EQ(run.screens[0], c.screen);
+  EXPECT_EQ(run.alarm_tones[0], c.alarm_tones);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, CheckReport,
+    ::testing::Values(ReportCase{"AffectedSymbols",
+                                 {Symbol({'A', 'B', 'C', 'D', 0}), {{'A', 0}, {'b', 3}, {'c', 4}}},
+                                 "Corrupt symbol data has been detected.\n\n"
+                                 "The following symbols were affected: bc\n\n"
+                                 "Delete these symbols to restore file integrity? (Y/N)\n" +
+                                     std::string(20, '\n'),
+                                 4},
+                      ReportCase{"SizeCorrected",
+                                 {Join({kA, {1, 1, 'B'}}), {{'A', 0}, {'B', 4}}},
+                                 "Inconsistancy with symbol data buffer size corrected.\n" +
+                                     std::string(24, '\n'),
+                                 4},
+                      ReportCase{"CorruptOffsetQuestion",
+                                 {kA, {{'A', 0}, {'B', 99}}},
+                                 std::string(23, '\n') +
+                                     "Symbol \"B\" has corrupt offset.  Remove? (Y/N)\n\n",
+                                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A font of random symbols made of the bytes that mean something, then damaged at random: bytes

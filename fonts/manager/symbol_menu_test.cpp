@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,64 @@ TEST_F(SymbolMenuTest, InsAndDelDoNothingInViewOrOnAnUndefinedSymbol) {
   EXPECT_EQ(h->row(24).substr(4, 19), "Type Symbol or Use ");
   h->type(kEsc);
   Quit();
+}
+
+// Fonts of random bytes and offsets, wild width bytes included: whatever the user answers and
+// presses, the program shows what it can, goes on, and leaves a library that opens again.
+TEST(SymbolMenuOnHostileFonts, ProgramGoesOnAndTheLibraryStaysReadable) {
+  std::mt19937 random(5);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const uint8_t bytes[] = {0x00, 0x0D, 0x26, 0xFF, 0xF7, 'x', 0x40, 0x4F, 0xC8};
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int size = pick(0, 1500);
+    FontHeader header = NewFontHeader("HOSTILE", static_cast<uint8_t>(pick(0, 3)), pick(0, 60));
+    std::string data;
+    for (int i = 0; i < size; ++i) data += static_cast<char>(bytes[pick(0, 8)]);
+    for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
+      header.setOffset(c, pick(0, 3) == 0 ? kNoSymbol : static_cast<int16_t>(pick(-3, size + 3)));
+    }
+    header.setDataSize(static_cast<uint16_t>(size));
+    pc::Harness h;
+    h.writeFile(
+        kLibrary,
+        LibraryBytes({std::string(reinterpret_cast<const char*>(&header), kHeaderSize) + data}));
+    h.start(oxfontsProgram());
+    h.type(round % 2 ? "va" : "ca");
+    for (int step = 0; step < 5000 && h.running(); ++step) {
+      const std::string message = h.row(24);
+      if (message.find("Press [ENTER]") != std::string::npos) {
+        h.type(kEnter);
+      } else if (message.find("over what") != std::string::npos) {
+        h.type(std::string(1, static_cast<char>(pick(kFirstSymbol, kLastSymbol))));
+      } else if (message.find("(Y/N)") != std::string::npos ||
+                 h.screen().find("(Y/N)") != std::string::npos) {
+        h.type(pick(0, 1) ? "y" : "n");
+      } else if (message.find("How many") != std::string::npos) {
+        h.type(std::to_string(pick(0, 45)) + kEnter);
+      } else if (h.row(1).find("ING ") == std::string::npos) {
+        h.type(h.row(1).substr(0, 7) == "OXFONTS" ? "q" : " ");  // the size message
+      } else if (step > 200) {
+        h.type(kEsc);
+      } else {
+        const uint8_t keys[] = {pc::scan::kIns, pc::scan::kDel, pc::scan::kUp, pc::scan::kRight};
+        if (pick(0, 2) == 0) {
+          h.type(std::string(1, static_cast<char>(pick(kFirstSymbol, kLastSymbol))));
+        } else {
+          h.pressGrey(keys[pick(0, 3)]);
+        }
+      }
+    }
+    ASSERT_EQ(h.failure(), "");
+    ASSERT_FALSE(h.running()) << h.screen();
+    EXPECT_EQ(h.exitCode(), 0);
+    pc::Harness again;
+    again.writeFile(kLibrary, h.readFile(kLibrary));
+    again.start(oxfontsProgram());
+    EXPECT_EQ(again.row(6).substr(3, 11), "A:  HOSTILE") << again.screen();
+  }
 }
 
 // The menu called as Change and View call it, on a font of 'A' and 'B' with spacing 4; keys are

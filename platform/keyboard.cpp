@@ -24,6 +24,7 @@ constexpr uint8_t kInsertHeld = 0x80;
 constexpr uint8_t kLastWasE0 = 0x02;
 constexpr uint8_t kRightCtrlHeld = 0x04;
 constexpr uint8_t kRightAltHeld = 0x08;
+constexpr uint8_t kExtendedFlagsFromFlags2 = kLeftCtrlHeld | kLeftAltHeld | kScrollHeld | kNumHeld | kCapsHeld;
 
 struct KeyCodes {
   uint16_t normal, shifted, ctrl, alt;
@@ -312,10 +313,15 @@ void Keyboard::service(Regs& r) {
     case keyboard_fn::kShiftFlags:
       r.setAl(mem.read8(bda::at(bda::kShiftFlags)));
       break;
-    case keyboard_fn::kShiftFlagsExtended:
+    case keyboard_fn::kShiftFlagsExtended: {
+      // AH: left Ctrl and Alt and the lock keys held as in 0040:0018, right Ctrl and Alt
+      // from 0040:0096 in bits 2 and 3.
+      const uint8_t held = mem.read8(bda::at(bda::kShiftFlags2)) & kExtendedFlagsFromFlags2;
+      const uint8_t right = mem.read8(bda::at(bda::kKeyboardStatus3)) & (kRightCtrlHeld | kRightAltHeld);
       r.setAl(mem.read8(bda::at(bda::kShiftFlags)));
-      r.setAh(mem.read8(bda::at(bda::kShiftFlags2)));
+      r.setAh(static_cast<uint8_t>(held | right));
       break;
+    }
     case keyboard_fn::kStore:
       r.setAl(store(r.cx) ? 0 : 1);
       break;

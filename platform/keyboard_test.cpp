@@ -94,6 +94,18 @@ TEST(Keyboard, ShiftFlagsFollowPressesAndReleases) {
   EXPECT_FALSE(m.keyboard().hasKey()) << "modifiers store nothing";
 }
 
+TEST(Keyboard, ExtendedShiftFlagsTellWhichCtrlAndAltAreHeld) {
+  Machine m;
+  Keyboard& k = m.keyboard();
+  k.press(scan::kCtrl, true);  // right Ctrl
+  k.press(scan::kAlt);         // left Alt
+  Regs r;
+  r.setAh(keyboard_fn::kShiftFlagsExtended);
+  m.interrupt(irq::kKeyboardService, r);
+  EXPECT_EQ(r.al(), shift::kCtrl | shift::kAlt);
+  EXPECT_EQ(r.ah(), 0x04 | 0x02) << "right Ctrl in bit 2, left Alt in bit 1";
+}
+
 TEST(Keyboard, HookOnInt9SeesTheCodeAtPort60AndChainsToTheBios) {
   Machine m;
   const FarPtr bios = m.vector(irq::kKeyboard);

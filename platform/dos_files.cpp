@@ -126,7 +126,11 @@ ResolvedName DosFileSystem::resolve(std::string_view path) const {
     }
   }
   for (size_t i = 0; i < given.size(); ++i) {
-    const std::string& c = given[i];
+    std::string& c = given[i];
+    // "NAME." is NAME without an extension, as DOS reads it.
+    if (c.find_first_not_of('.') != std::string::npos) {
+      while (c.back() == '.') c.pop_back();
+    }
     const bool last = i + 1 == given.size();
     if (c.empty() || c == ".") continue;
     if (c == "..") {

@@ -43,6 +43,23 @@ TEST(Dos, NamesMatchWithoutRegardToCaseAndNewFilesTakeTheDosSpelling) {
   EXPECT_TRUE(h.fileExists("art/NEW.TXT"));
 }
 
+TEST(Dos, NameEndingInAPointIsTheNameWithoutExtension) {
+  Harness h;
+  h.writeFile("bare", "old");
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    DosResult f = dos.open("BARE.", dos_open::kRead);
+    EXPECT_TRUE(f.ok) << "finds the file without extension";
+    EXPECT_TRUE(dos.create("NEW.").ok);
+    std::string full;
+    EXPECT_TRUE(dos.trueName("art.\\..\\lib.", full).ok);
+    EXPECT_EQ(full, "C:\\LIB");
+    return 0;
+  });
+  EXPECT_TRUE(h.fileExists("NEW"));
+  EXPECT_FALSE(h.fileExists("NEW."));
+}
+
 struct ErrorCase {
   const char* name;
   std::function<DosResult(DosCalls&)> call;

@@ -113,7 +113,7 @@ class Shell {
     } else if (word == "TYPE") {
       type(argument);
     } else if (word.size() == 2 && word[1] == ':') {
-      if (word != "C:") say("Invalid drive specification\r\n");
+      if (word != "C:") say("Invalid drive\r\n");
     } else {
       start(word, tail);
     }

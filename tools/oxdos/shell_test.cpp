@@ -48,7 +48,7 @@ TEST(Shell, ReportsWhatItCannotDo) {
       {"type\r", "Required parameter missing"},
       {"cd nowhere\r", "Invalid directory"},
       {"command\r", "Bad command or file name"},
-      {"d:\r", "Invalid drive specification"},
+      {"d:\r", "Invalid drive"},
   };
   for (const Case& c : cases) {
     h.type("cls\r");

@@ -139,6 +139,26 @@ void classify(uint16_t error, uint8_t& cls, uint8_t& action, uint8_t& locus) {
   }
 }
 
+// The first DOS version that has a function (major * 100 + minor); older versions answer it
+// with AL = 00h and nothing else, as DOS does for a function it does not know.
+int firstVersionWith(uint8_t fn) {
+  switch (fn) {
+    case dos_fn::kExtendedError:
+    case dos_fn::kCreateNew:
+    case dos_fn::kTrueName:
+    case dos_fn::kGetPsp:
+      return 300;
+    case dos_fn::kServer:
+      return 310;
+    case dos_fn::kCommit:
+      return 330;
+    default:
+      return 0;
+  }
+}
+
+int versionNumber(uint16_t version) { return (version & 0xFF) * 100 + (version >> 8); }
+
 bool countsInDos(uint8_t fn) {
   return fn != dos_fn::kCtrlBreak && fn != dos_fn::kSetPsp && fn != dos_fn::kGetPspOld &&
          fn != dos_fn::kGetPsp;
@@ -611,6 +631,11 @@ void Dos::service(Regs& r) {
       if (counted && mem.read8(at)) mem.write8(at, static_cast<uint8_t>(mem.read8(at) - 1));
     }
   } indos(mem, inDosFlag(), countsInDos(fn));
+
+  if (versionNumber(m_.config().dos_version) < firstVersionWith(fn)) {
+    r.setAl(0);
+    return;
+  }
 
   std::optional<uint16_t> transfer_limit;
   if (!faults_.empty()) {

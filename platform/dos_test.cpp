@@ -192,6 +192,50 @@ INSTANTIATE_TEST_SUITE_P(Versions, CriticalErrorFlag,
                                          CriticalFlagCase{"Dos330", 0x1E03}, CriticalFlagCase{"Dos5", 0x0005}),
                          [](const testing::TestParamInfo<CriticalFlagCase>& i) { return std::string(i.param.name); });
 
+struct VersionCase {
+  const char* name;
+  uint16_t version;  // as DOS 30h returns it
+  uint16_t ax;       // the call
+  bool served;
+};
+
+class FunctionsByVersion : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(FunctionsByVersion, OlderDosAnswersANewerFunctionWithAlZeroOnly) {
+  const VersionCase& c = GetParam();
+  MachineConfig config;
+  config.dos_version = c.version;
+  Harness h(config);
+  Regs r;
+  runProgram(h, [&](Process& p) {
+    const FarPtr name = p.transferArea();
+    p.machine().memory().writeAsciiz(name, "NEW.TXT");
+    r.ax = c.ax;
+    r.ds = r.es = name.seg;
+    r.dx = r.si = name.off;
+    r.di = name.off + 0x80;
+    p.machine().interrupt(irq::kDos, r);
+    return 0;
+  });
+  if (c.served) {
+    EXPECT_NE(r.ax & 0xFF, 0) << "the call's own answer";
+  } else {
+    EXPECT_EQ(r.ax, c.ax & 0xFF00) << "AL = 00h, nothing else";
+    EXPECT_FALSE(r.carry());
+    EXPECT_FALSE(h.fileExists("NEW.TXT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FunctionsByVersion,
+    testing::Values(VersionCase{"CreateNewUnderDos2", 0x0002, 0x5B01, false},
+                    VersionCase{"CreateNewUnderDos3", 0x0003, 0x5B01, true},
+                    VersionCase{"GetPspUnderDos2", 0x0002, 0x6201, false},
+                    VersionCase{"SetExtendedErrorUnderDos300", 0x0003, 0x5D0A, false},
+                    VersionCase{"SwappableAreaUnderDos310", 0x0A03, 0x5D06, true},
+                    VersionCase{"CommitUnderDos320", 0x1403, 0x6801, false}),
+    [](const testing::TestParamInfo<VersionCase>& i) { return std::string(i.param.name); });
+
 TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
   Harness h;
   h.writeFile("LIB.OXF", "old");

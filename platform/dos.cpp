@@ -370,6 +370,15 @@ std::string nameOf(Call& c, uint8_t fn) {
   }
 }
 
+// A rename is on the disk only once its folder is: a file swapped in through a rename must
+// not come back as the old one after a power cut. Failures change nothing for the caller.
+void syncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 bool containsCaseBlind(std::string_view hay, std::string_view needle) {
   auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
     return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
@@ -1062,6 +1071,7 @@ void Dos::service(Regs& r) {
       if (to.exists && !(replacing && !to.directory && !from.directory)) return c.fail(dos_error::kAccessDenied);
       if (to.exists && (hostAttributes(to.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
       if (::rename(from.host.c_str(), to.host.c_str()) != 0) return c.fail(errnoToDos(errno));
+      syncFolder(to.host.parent_path());
       c.ok(r.ax);
       break;
     }

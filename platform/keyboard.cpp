@@ -277,6 +277,16 @@ void Keyboard::biosKeyboardInterrupt(Regs&) {
   finish();
 }
 
+void Keyboard::waitIfPolledUnchanged() {
+  const Memory& mem = m_.memory();
+  const auto flags = [&] { return mem.read8(bda::at(bda::kShiftFlags)); };
+  if (last_polled_flags_ == flags()) {
+    m_.enableInterrupts();
+    m_.wait(Wait::kKeyPoll);
+  }
+  last_polled_flags_ = flags();
+}
+
 void Keyboard::service(Regs& r) {
   Memory& mem = m_.memory();
   auto head = [&] { return mem.read16(bda::at(bda::kKeyBufferHead)); };
@@ -311,9 +321,11 @@ void Keyboard::service(Regs& r) {
       }
       break;
     case keyboard_fn::kShiftFlags:
+      waitIfPolledUnchanged();
       r.setAl(mem.read8(bda::at(bda::kShiftFlags)));
       break;
     case keyboard_fn::kShiftFlagsExtended: {
+      waitIfPolledUnchanged();
       // AH: left Ctrl and Alt and the lock keys held as in 0040:0018, right Ctrl and Alt
       // from 0040:0096 in bits 2 and 3.
       const uint8_t held = mem.read8(bda::at(bda::kShiftFlags2)) & kExtendedFlagsFromFlags2;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "platform/keys.h"
 
@@ -30,10 +31,14 @@ class Keyboard {
   void queue(uint8_t code);
   bool store(uint16_t key);
   uint16_t translate(uint8_t make, bool extended, uint8_t flags) const;
+  // A program that reads the shift flags again and finds them as before is waiting for a
+  // modifier: the host gets a turn, as a real keyboard would interrupt on its own.
+  void waitIfPolledUnchanged();
   Machine& m_;
   std::deque<uint8_t> pending_;  // codes the controller has not yet latched
   uint8_t data_ = 0;
   bool latched_ = false;
+  std::optional<uint8_t> last_polled_flags_;
 };
 
 // INT 16h function numbers.

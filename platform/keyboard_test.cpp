@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios_data.h"
+#include "platform/harness.h"
+#include "platform/process.h"
 #include "platform/cpu.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
@@ -104,6 +106,22 @@ TEST(Keyboard, ExtendedShiftFlagsTellWhichCtrlAndAltAreHeld) {
   m.interrupt(irq::kKeyboardService, r);
   EXPECT_EQ(r.al(), shift::kCtrl | shift::kAlt);
   EXPECT_EQ(r.ah(), 0x04 | 0x02) << "right Ctrl in bit 2, left Alt in bit 1";
+}
+
+TEST(Keyboard, ProgramPollingTheShiftFlagsGivesTheTestATurn) {
+  Harness h;
+  h.start(Program{"POLL", 0x1000, [](Process& p) {
+                    Regs r;
+                    do {
+                      r = {};
+                      r.setAh(keyboard_fn::kShiftFlags);
+                      p.machine().interrupt(irq::kKeyboardService, r);
+                    } while (!(r.al() & shift::kCtrl));
+                    return 1;
+                  }});
+  EXPECT_TRUE(h.running()) << "waits for Ctrl";
+  h.hold(scan::kCtrl);
+  EXPECT_EQ(h.exitCode(), 1);
 }
 
 TEST(Keyboard, HookOnInt9SeesTheCodeAtPort60AndChainsToTheBios) {

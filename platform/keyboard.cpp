@@ -199,6 +199,7 @@ uint16_t Keyboard::translate(uint8_t make, bool extended, uint8_t flags) const {
 
 void Keyboard::biosKeyboardInterrupt(Regs&) {
   Memory& mem = m_.memory();
+  last_polled_flags_.reset();
   const uint8_t code = m_.in(port::kKeyboardData);
   uint8_t status3 = mem.read8(bda::at(bda::kKeyboardStatus3));
   auto finish = [&] { m_.out(port::kPicCommand, port::kEndOfInterrupt); };
@@ -295,6 +296,9 @@ void Keyboard::service(Regs& r) {
     return key;
   };
   const uint8_t fn = r.ah();
+  // Only back-to-back reads of the shift flags are a loop waiting for a modifier; a read
+  // between key reads (is Shift held with this key?) goes on at once.
+  if (fn != keyboard_fn::kShiftFlags && fn != keyboard_fn::kShiftFlagsExtended) last_polled_flags_.reset();
   switch (fn) {
     case keyboard_fn::kRead:
     case keyboard_fn::kReadExtended: {

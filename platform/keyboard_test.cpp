@@ -124,6 +124,29 @@ TEST(Keyboard, ProgramPollingTheShiftFlagsGivesTheTestATurn) {
   EXPECT_EQ(h.exitCode(), 1);
 }
 
+TEST(Keyboard, ShiftFlagsReadAfterEachKeyDoNotPauseTheProgram) {
+  Harness h;
+  std::string seen;
+  h.start(Program{"KEYS", 0x1000, [&](Process& p) {
+                    for (;;) {
+                      Regs k;
+                      k.setAh(keyboard_fn::kRead);
+                      p.machine().interrupt(irq::kKeyboardService, k);
+                      if (k.al() == 0x1B) return 0;
+                      Regs f;
+                      f.setAh(keyboard_fn::kShiftFlags);
+                      p.machine().interrupt(irq::kKeyboardService, f);
+                      seen.push_back(static_cast<char>(k.al()));
+                    }
+                  }});
+  h.type("a");
+  EXPECT_EQ(seen, "a");
+  h.type("b");
+  EXPECT_EQ(seen, "ab") << "each key is handled before the test goes on";
+  h.press(scan::kEsc);
+  EXPECT_EQ(h.exitCode(), 0);
+}
+
 TEST(Keyboard, HookOnInt9SeesTheCodeAtPort60AndChainsToTheBios) {
   Machine m;
   const FarPtr bios = m.vector(irq::kKeyboard);

@@ -31,67 +31,49 @@ DosResult result(const Regs& r) {
 }
 }  // namespace
 
-DosResult DosCalls::open(std::string_view name, uint8_t mode) {
+// A call that takes a name at DS:DX, with AL and CX as the function wants them.
+DosResult DosCalls::nameCall(uint8_t function, std::string_view name, uint8_t al, uint16_t cx) {
   Regs r;
   const FarPtr p = putName(name);
-  r.setAh(dos_fn::kOpen);
-  r.setAl(mode);
+  r.setAh(function);
+  r.setAl(al);
+  r.cx = cx;
   r.ds = p.seg;
   r.dx = p.off;
   m_.interrupt(irq::kDos, r);
   return result(r);
 }
 
-DosResult DosCalls::create(std::string_view name, uint8_t attributes) {
+// A call on a handle, with CX bytes at DS:DX where the function moves data.
+DosResult DosCalls::handleCall(uint8_t function, uint16_t handle, FarPtr buffer, uint16_t count) {
   Regs r;
-  const FarPtr p = putName(name);
-  r.setAh(dos_fn::kCreate);
-  r.cx = attributes;
-  r.ds = p.seg;
-  r.dx = p.off;
+  r.setAh(function);
+  r.bx = handle;
+  r.cx = count;
+  r.ds = buffer.seg;
+  r.dx = buffer.off;
   m_.interrupt(irq::kDos, r);
   return result(r);
+}
+
+DosResult DosCalls::open(std::string_view name, uint8_t mode) { return nameCall(dos_fn::kOpen, name, mode, 0); }
+
+DosResult DosCalls::create(std::string_view name, uint8_t attributes) {
+  return nameCall(dos_fn::kCreate, name, 0, attributes);
 }
 
 DosResult DosCalls::createNew(std::string_view name, uint8_t attributes) {
-  Regs r;
-  const FarPtr p = putName(name);
-  r.setAh(dos_fn::kCreateNew);
-  r.cx = attributes;
-  r.ds = p.seg;
-  r.dx = p.off;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
+  return nameCall(dos_fn::kCreateNew, name, 0, attributes);
 }
 
-DosResult DosCalls::close(uint16_t handle) {
-  Regs r;
-  r.setAh(dos_fn::kClose);
-  r.bx = handle;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
-}
+DosResult DosCalls::close(uint16_t handle) { return handleCall(dos_fn::kClose, handle, {}, 0); }
 
 DosResult DosCalls::read(uint16_t handle, FarPtr buffer, uint16_t count) {
-  Regs r;
-  r.setAh(dos_fn::kRead);
-  r.bx = handle;
-  r.cx = count;
-  r.ds = buffer.seg;
-  r.dx = buffer.off;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
+  return handleCall(dos_fn::kRead, handle, buffer, count);
 }
 
 DosResult DosCalls::write(uint16_t handle, FarPtr buffer, uint16_t count) {
-  Regs r;
-  r.setAh(dos_fn::kWrite);
-  r.bx = handle;
-  r.cx = count;
-  r.ds = buffer.seg;
-  r.dx = buffer.off;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
+  return handleCall(dos_fn::kWrite, handle, buffer, count);
 }
 
 DosResult DosCalls::read(uint16_t handle, std::span<uint8_t> out, uint32_t& bytes) {
@@ -135,23 +117,9 @@ std::optional<uint32_t> DosCalls::seek(uint16_t handle, int32_t offset, uint8_t 
   return (uint32_t{r.dx} << 16) | r.ax;
 }
 
-DosResult DosCalls::commit(uint16_t handle) {
-  Regs r;
-  r.setAh(dos_fn::kCommit);
-  r.bx = handle;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
-}
+DosResult DosCalls::commit(uint16_t handle) { return handleCall(dos_fn::kCommit, handle, {}, 0); }
 
-DosResult DosCalls::remove(std::string_view name) {
-  Regs r;
-  const FarPtr p = putName(name);
-  r.setAh(dos_fn::kDelete);
-  r.ds = p.seg;
-  r.dx = p.off;
-  m_.interrupt(irq::kDos, r);
-  return result(r);
-}
+DosResult DosCalls::remove(std::string_view name) { return nameCall(dos_fn::kDelete, name, 0, 0); }
 
 namespace {
 DosResult renameWith(Machine& m, FarPtr from, FarPtr to, uint8_t al) {

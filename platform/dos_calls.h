@@ -71,6 +71,8 @@ class DosCalls {
 
  private:
   FarPtr putName(std::string_view name, uint16_t at = 0);
+  DosResult nameCall(uint8_t function, std::string_view name, uint8_t al, uint16_t cx);
+  DosResult handleCall(uint8_t function, uint16_t handle, FarPtr buffer, uint16_t count);
   Machine& m_;
   FarPtr scratch_;
   uint32_t scratch_bytes_;

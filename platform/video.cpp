@@ -94,34 +94,29 @@ void Video::setMode(uint8_t mode, bool keep_memory) {
   }
 }
 
-void Video::scrollUp(int left, int top, int right, int bottom, int lines, uint8_t attr) {
+void Video::scroll(int left, int top, int right, int bottom, int lines, uint8_t attr, bool up) {
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
   Memory& mem = m_.memory();
   const FarPtr base = pageStart();
   const int cols = columns();
   auto at = [&](int c, int r) { return base + static_cast<uint16_t>((r * cols + c) * 2); };
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      const int from = r + lines;
-      mem.write16(at(c, r), from <= bottom ? mem.read16(at(c, from)) : uint16_t(attr << 8 | ' '));
-    }
+  // Rows are copied in the order that never reads a row already overwritten.
+  for (int i = 0; i < height; ++i) {
+    const int r = up ? top + i : bottom - i;
+    const int from = up ? r + lines : r - lines;
+    const bool inside = up ? from <= bottom : from >= top;
+    for (int c = left; c <= right; ++c)
+      mem.write16(at(c, r), inside ? mem.read16(at(c, from)) : uint16_t(attr << 8 | ' '));
   }
 }
 
+void Video::scrollUp(int left, int top, int right, int bottom, int lines, uint8_t attr) {
+  scroll(left, top, right, bottom, lines, attr, true);
+}
+
 void Video::scrollDown(int left, int top, int right, int bottom, int lines, uint8_t attr) {
-  const int height = bottom - top + 1;
-  if (lines <= 0 || lines > height) lines = height;
-  Memory& mem = m_.memory();
-  const FarPtr base = pageStart();
-  const int cols = columns();
-  auto at = [&](int c, int r) { return base + static_cast<uint16_t>((r * cols + c) * 2); };
-  for (int r = bottom; r >= top; --r) {
-    for (int c = left; c <= right; ++c) {
-      const int from = r - lines;
-      mem.write16(at(c, r), from >= top ? mem.read16(at(c, from)) : uint16_t(attr << 8 | ' '));
-    }
-  }
+  scroll(left, top, right, bottom, lines, attr, false);
 }
 
 void Video::teletype(uint8_t ch) {

@@ -37,6 +37,7 @@ class Video {
   void scrollDown(int left, int top, int right, int bottom, int lines, uint8_t attr);
 
  private:
+  void scroll(int left, int top, int right, int bottom, int lines, uint8_t attr, bool up);
   Machine& m_;
   bool mono_;
 };

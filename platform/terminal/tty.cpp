@@ -14,7 +14,8 @@
 
 #include "platform/keys.h"
 
-#if defined(__has_include)
+// Only a build with a sanitizer links its runtime, which a crash report goes through.
+#if defined(__SANITIZE_ADDRESS__) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define OX_HAVE_SANITIZER_DEATH_CALLBACK 1

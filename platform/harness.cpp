@@ -170,14 +170,14 @@ void Harness::advanceTicks(uint32_t ticks) {
 }
 
 std::string Harness::row(int r) const {
-  Video& v = const_cast<Machine&>(machine_).video();
+  const Video& v = machine_.video();
   std::string out;
   for (int c = 0; c < v.columns(); ++c) out += cp437::toUtf8(static_cast<uint8_t>(v.cell(c, r - 1)));
   return out;
 }
 
 std::string Harness::screen() const {
-  Video& v = const_cast<Machine&>(machine_).video();
+  const Video& v = machine_.video();
   std::string out;
   for (int r = 1; r <= v.rows(); ++r) {
     std::string line = row(r);
@@ -188,15 +188,15 @@ std::string Harness::screen() const {
 }
 
 uint8_t Harness::charAt(int column, int r) const {
-  return static_cast<uint8_t>(const_cast<Machine&>(machine_).video().cell(column - 1, r - 1));
+  return static_cast<uint8_t>(machine_.video().cell(column - 1, r - 1));
 }
 
 uint8_t Harness::attrAt(int column, int r) const {
-  return static_cast<uint8_t>(const_cast<Machine&>(machine_).video().cell(column - 1, r - 1) >> 8);
+  return static_cast<uint8_t>(machine_.video().cell(column - 1, r - 1) >> 8);
 }
 
 std::string Harness::attrRow(int r, const std::map<uint8_t, char>& legend) const {
-  Video& v = const_cast<Machine&>(machine_).video();
+  const Video& v = machine_.video();
   std::string out;
   for (int c = 1; c <= v.columns(); ++c) {
     auto it = legend.find(attrAt(c, r));
@@ -205,10 +205,10 @@ std::string Harness::attrRow(int r, const std::map<uint8_t, char>& legend) const
   return out;
 }
 
-int Harness::cursorColumn() const { return const_cast<Machine&>(machine_).video().cursorColumn() + 1; }
-int Harness::cursorRow() const { return const_cast<Machine&>(machine_).video().cursorRow() + 1; }
-bool Harness::cursorVisible() const { return const_cast<Machine&>(machine_).video().cursorVisible(); }
-const std::vector<Tone>& Harness::tones() const { return const_cast<Machine&>(machine_).speaker().tones(); }
-std::string Harness::standardOutput() const { return const_cast<Machine&>(machine_).dos().standardOutput(); }
+int Harness::cursorColumn() const { return machine_.video().cursorColumn() + 1; }
+int Harness::cursorRow() const { return machine_.video().cursorRow() + 1; }
+bool Harness::cursorVisible() const { return machine_.video().cursorVisible(); }
+const std::vector<Tone>& Harness::tones() const { return machine_.speaker().tones(); }
+std::string Harness::standardOutput() const { return machine_.dos().standardOutput(); }
 
 }  // namespace pc

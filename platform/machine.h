@@ -93,10 +93,13 @@ class Machine {
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
   Video& video() { return *video_; }
+  const Video& video() const { return *video_; }
   Keyboard& keyboard() { return *keyboard_; }
   Timer& timer() { return *timer_; }
   Speaker& speaker() { return *speaker_; }
+  const Speaker& speaker() const { return *speaker_; }
   Dos& dos() { return *dos_; }
+  const Dos& dos() const { return *dos_; }
   void setHost(Host* host);
   Host& host() { return *host_; }
 

@@ -24,6 +24,9 @@ constexpr uint16_t kPatternOffset = 0x0200;
 constexpr uint16_t kReadChunk = 512;
 constexpr uint16_t kReadBufferOffset = 0x0400;
 constexpr uint16_t kStdout = 1;
+// TYPE shows a file up to its end-of-text mark, as DOS does: the rest of a binary file would
+// only ring the bell for half a second at every 07h byte.
+constexpr uint8_t kEndOfText = 0x1A;
 
 // The disk transfer area as find-first and find-next fill it.
 namespace dta {
@@ -219,7 +222,10 @@ class Shell {
     for (;;) {
       const pc::DosResult got = dos_.read(opened.value, buf, kReadChunk);
       if (!got.ok || got.value == 0) break;
-      dos_.write(kStdout, buf, got.value);
+      uint16_t shown = 0;
+      while (shown < got.value && m_.memory().read8(buf + shown) != kEndOfText) ++shown;
+      if (shown > 0) dos_.write(kStdout, buf, shown);  // a write of nothing would truncate a file
+      if (shown < got.value) break;
     }
     dos_.close(opened.value);
   }

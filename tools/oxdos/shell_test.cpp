@@ -36,6 +36,21 @@ TEST(Shell, BuiltInCommandsWorkOnDriveC) {
   EXPECT_EQ(h.exitCode(), 0);
 }
 
+TEST(Shell, TypeStopsAtTheEndOfTextMarkOfABinaryFile) {
+  pc::Harness h;
+  std::string program = "MZ header\x1a";
+  program += std::string(40, '\x07');  // bells that would hold the session for 20 seconds
+  program += "code";
+  h.writeFile("EDITOR.EXE", program);
+  h.start(shellProgram());
+  h.type("type editor.exe\r");
+  EXPECT_NE(h.screen().find("C:\\>type editor.exe\nMZ header\nC:\\>"), std::string::npos)
+      << h.screen();
+  EXPECT_EQ(h.screen().find("code"), std::string::npos);
+  EXPECT_TRUE(h.tones().empty());
+  EXPECT_TRUE(h.running());
+}
+
 TEST(Shell, ReportsWhatItCannotDo) {
   pc::Harness h;
   h.start(shellProgram());

@@ -89,6 +89,12 @@ AreaFailure loadConfiguration(TargetFile& file, const AreaLocation& where,
       f != AreaFailure::kNone) {
     return f;
   }
+  // A block lying over the area would put its old bytes back over the saved record (or its
+  // fields over the marker): no editor's file is built so, and saving it would lose changes.
+  const uint32_t area_end = where.area + kAreaRecordOffset + kConfigRecordBytes;
+  if (where.block < area_end && where.area < where.block + where.block_length) {
+    return AreaFailure::kVersion;
+  }
   std::vector<uint8_t> block(where.block_length);
   if (AreaFailure f = readAt(file, where.block, block); f != AreaFailure::kNone) return f;
   scrambleBlock(block);

@@ -327,6 +327,18 @@ TEST(OxSetup, RefusalsEndTheProgramWithTheirMessageAndWriteNothing) {
       {"record cut short", Defect::kNone, [](F& f, const L& l) { f.resize(l.record + 300); }, "",
        "Locating configuration area...\nLoading configuration data...\n\n"
        "File specified is not version 4.60 of Ornatex.\n"},
+      // Saved as it was read, such a block would undo every change to the record.
+      {"block lying over the record",
+       Defect::kNone,
+       [](F& f, const L& l) {
+         const uint32_t image = kParagraph * mkeditor::kMinHeaderParagraphs;
+         const auto paragraph = static_cast<uint16_t>((l.record - image) / kParagraph);
+         f[l.data_segment + kBlockParagraphWord] = static_cast<uint8_t>(paragraph);
+         f[l.data_segment + kBlockParagraphWord + 1] = static_cast<uint8_t>(paragraph >> 8);
+       },
+       "",
+       "Locating configuration area...\nLoading configuration data...\n\n"
+       "File specified is not version 4.60 of Ornatex.\n"},
   };
   for (const Refusal& c : broken) {
     SCOPED_TRACE(c.name);

@@ -328,8 +328,7 @@ TEST(OxSetup, RefusalsEndTheProgramWithTheirMessageAndWriteNothing) {
        "Locating configuration area...\nLoading configuration data...\n\n"
        "File specified is not version 4.60 of Ornatex.\n"},
       // Saved as it was read, such a block would undo every change to the record.
-      {"block lying over the record",
-       Defect::kNone,
+      {"block lying over the record", Defect::kNone,
        [](F& f, const L& l) {
          const uint32_t image = kParagraph * mkeditor::kMinHeaderParagraphs;
          const auto paragraph = static_cast<uint16_t>((l.record - image) / kParagraph);

@@ -128,7 +128,12 @@ void OpenLibrary(Library& lib) {
   ConsoleStartup(lib.kit);
   auto arguments = lib.process.arguments();
   std::string name = arguments.empty() ? std::string() : NormalizeFileName(arguments[0]);
-  if (name.size() > kMaxLibraryName) name.resize(kMaxLibraryName);
+  if (name.size() > kMaxLibraryName) {
+    // Cut short, the name would be another file's: one that a repair could wipe out, or a new
+    // library where the user never asked for one.
+    Write(lib, "Unable to open file " + name);
+    EndProgram(lib);
+  }
   lib.name = name.empty() ? std::string(kDefaultLibraryName) : name;
 
   pc::DosResult opened = lib.dos.open(lib.name, pc::dos_open::kReadWrite);

@@ -203,6 +203,18 @@ TEST_F(OpenLibrary, FailuresToOpenOrCreateEndTheProgram) {
   EXPECT_EQ(fresh.exitCode(), 0);
 }
 
+TEST_F(OpenLibrary, NameTooLongToKeepTouchesNoFile) {
+  const std::string typed = std::string(62, 'a') + ".oxf";
+  const std::string cut_short = std::string(62, 'A') + ".O";  // its first 64 characters
+  h.writeFile(cut_short, "a screen, not a library");
+  h.start(oxfontsProgram(), typed);
+  EXPECT_EQ(h.row(1), "Unable to open file " + std::string(60, 'A'));
+  EXPECT_EQ(h.row(2).substr(0, 8), "AA.OXF  ");
+  ExpectEnded();
+  EXPECT_EQ(h.readFile(cut_short), "a screen, not a library");
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+}
+
 TEST(FatalFileError, ReportsWhatFailedAndEndsTheRun) {
   const std::string three = LibraryBytes({FontBytes("A", 4), FontBytes("B", 8), FontBytes("C", 4)});
   const std::string without_b = LibraryBytes({FontBytes("A", 4), FontBytes("C", 4)});

@@ -56,6 +56,24 @@ uint8_t monoToColour(uint8_t a) {
   }
 }
 
+// Breaks a message between words so that no line is longer than the terminal is wide; the
+// terminal itself would cut words in two.
+std::string wrapToWidth(const std::string& text, int columns) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line + "\r\n";
+}
+
 bool blankCell(uint16_t cell) {
   const uint8_t ch = cell & 0xFF;
   const uint8_t background = (cell >> 12) & 0x7;
@@ -169,10 +187,12 @@ void TerminalHost::draw(pc::Machine& m) {
     if (!too_small_) {
       too_small_ = true;
       pen_ = Pen{};
-      tty_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25hThe terminal is " + std::to_string(size->columns) +
-                 "x" + std::to_string(size->rows) + "; the PC screen needs " +
-                 std::to_string(now.columns) + "x" + std::to_string(now.rows) +
-                 ". Please make the window larger.\r\n");
+      tty_.write("\x1b[0m\x1b[H\x1b[2J\x1b[?25h" +
+                 wrapToWidth("The terminal is " + std::to_string(size->columns) + "x" +
+                                 std::to_string(size->rows) + "; the PC screen needs " +
+                                 std::to_string(now.columns) + "x" + std::to_string(now.rows) +
+                                 ". Please make the window larger.",
+                             size->columns));
     }
     return;
   }

@@ -197,13 +197,26 @@ TEST(TerminalHost, ShiftOfAStrokeIsStillHeldWhenTheProgramReadsTheKey) {
 }
 
 TEST(TerminalHost, SmallTerminalGetsAMessageInsteadOfTheScreen) {
-  FakeTerminal t(60, 20);
-  pc::Machine m;
-  t.type("x\x1b");
-  const Outcome run = runIn(t, m, {"ECHO", 0x10000, echoUntilEsc});
-  EXPECT_NE(run.output.find("The terminal is 60x20; the PC screen needs 80x25."), std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("Type:"), std::string::npos);
+  // The message breaks between words to fit the width, never inside a word.
+  const struct {
+    int columns, rows;
+    const char* message;
+  } cases[] = {
+      {60, 20,
+       "The terminal is 60x20; the PC screen needs 80x25. Please\r\n"
+       "make the window larger.\r\n"},
+      {24, 10,
+       "The terminal is 24x10;\r\nthe PC screen needs\r\n80x25. Please make the\r\n"
+       "window larger.\r\n"},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal t(c.columns, c.rows);
+    pc::Machine m;
+    t.type("x\x1b");
+    const Outcome run = runIn(t, m, {"ECHO", 0x10000, echoUntilEsc});
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Type:"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -51,19 +51,24 @@ struct TempFile {
 
 // Copies `count` bytes from the library's present position; `data_size` goes into the copied
 // header's data size field (it differs from the old header's for a font the header-key scan
-// repaired). A library that ends early gives a shorter copy.
+// repaired). A library that ends early gives the bytes it has, then zeros up to the size the
+// header claims: cut short, the copy would swallow the headers of the fonts written after it.
 bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size) {
   std::array<uint8_t, kCopyPiece> piece;
   uint32_t done = 0;
+  bool library_ended = false;
   while (count > 0) {
     uint32_t n = std::min(count, kCopyPiece);
     uint32_t arrived = 0;
-    pc::DosResult r = lib.dos.read(lib.file, std::span(piece.data(), n), arrived);
-    if (!r.ok) {
-      TempFileFailed(lib, temp.handle, true, temp.name);
-      return false;
+    if (!library_ended) {
+      pc::DosResult r = lib.dos.read(lib.file, std::span(piece.data(), n), arrived);
+      if (!r.ok) {
+        TempFileFailed(lib, temp.handle, true, temp.name);
+        return false;
+      }
+      library_ended = arrived < n;
     }
-    if (arrived < n) count = n = arrived;
+    std::fill(piece.begin() + arrived, piece.begin() + n, uint8_t{0});
     for (size_t b = 0; b < 2; ++b) {
       uint32_t at = kDataSizeField + b;
       if (at >= done && at < done + n) piece[at - done] = (data_size >> (8 * b)) & 0xFF;

@@ -161,16 +161,27 @@ TEST_F(Rewrite, LibraryNamedLikeTheTempFileIsNotOverwrittenByIt) {
   }
 }
 
-TEST_F(Rewrite, ShortLibraryCopiesTheFontAsFarAsItGoes) {
+TEST_F(Rewrite, ShortFontIsCopiedAsFarAsItGoesAndFilledUpToItsSize) {
   // The last font's data size claims more bytes than the file holds.
-  std::string truncated = before.substr(0, before.size() - 2);
-  h.writeFile(kLibrary, truncated);
+  const std::string cut = fonts[2].substr(0, fonts[2].size() - 2);
+  const std::string filled = cut + std::string(2, '\0');
+  h.writeFile(kLibrary, before.substr(0, before.size() - 2));
   Start();
-  h.type("d");
-  h.type("b");
-  h.type("y");
-  EXPECT_EQ(Library(), LibraryBytes({fonts[0], fonts[2].substr(0, fonts[2].size() - 2)}));
+  DeleteBravo();
+  EXPECT_EQ(Library(), LibraryBytes({fonts[0], filled}));
+
+  // A font moved behind it stays where its header says.
+  h.type("m");
+  h.type("a");
+  h.type("c");
+  EXPECT_EQ(Library(), LibraryBytes({filled, fonts[0]}));
   h.type("q");
+  pc::Harness again;
+  again.writeFile(kLibrary, Library());
+  again.start(oxfontsProgram());
+  EXPECT_EQ(again.row(6).substr(0, 19), "   A:  CHARLIE     ");
+  EXPECT_EQ(again.row(7).substr(0, 19), "   B:  ALPHA       ");
+  again.type("q");
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ struct TempFile {
 
 // Copies `count` bytes from the library's present position; `data_size` goes into the copied
 // header's data size field (it differs from the old header's for a font the header-key scan
-// repaired). A library that ends early gives the bytes it has, then zeros up to the size the
+// repaired). A library that ends early gives the bytes it has, then line ends up to the size the
 // header claims: cut short, the copy would swallow the headers of the fonts written after it.
+// Line ends add only empty rows to the symbol that was cut, and leave the integrity check one
+// terminator to add, where zeros would make an unused area of every three bytes.
 bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size) {
   std::array<uint8_t, kCopyPiece> piece;
   uint32_t done = 0;
@@ -68,7 +70,7 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
       }
       library_ended = arrived < n;
     }
-    std::fill(piece.begin() + arrived, piece.begin() + n, uint8_t{0});
+    std::fill(piece.begin() + arrived, piece.begin() + n, kLineEnd);
     for (size_t b = 0; b < 2; ++b) {
       uint32_t at = kDataSizeField + b;
       if (at >= done && at < done + n) piece[at - done] = (data_size >> (8 * b)) & 0xFF;

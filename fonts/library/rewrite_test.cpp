@@ -164,7 +164,7 @@ TEST_F(Rewrite, LibraryNamedLikeTheTempFileIsNotOverwrittenByIt) {
 TEST_F(Rewrite, ShortFontIsCopiedAsFarAsItGoesAndFilledUpToItsSize) {
   // The last font's data size claims more bytes than the file holds.
   const std::string cut = fonts[2].substr(0, fonts[2].size() - 2);
-  const std::string filled = cut + std::string(2, '\0');
+  const std::string filled = cut + std::string(2, '\r');
   h.writeFile(kLibrary, before.substr(0, before.size() - 2));
   Start();
   DeleteBravo();
@@ -181,6 +181,13 @@ TEST_F(Rewrite, ShortFontIsCopiedAsFarAsItGoesAndFilledUpToItsSize) {
   again.start(oxfontsProgram());
   EXPECT_EQ(again.row(6).substr(0, 19), "   A:  CHARLIE     ");
   EXPECT_EQ(again.row(7).substr(0, 19), "   B:  ALPHA       ");
+  // Loaded, the filled font needs only its terminator.
+  again.type("v");
+  again.type("a");
+  EXPECT_EQ(again.row(1).substr(0, 54), "Inconsistancy with symbol data buffer size corrected. ");
+  again.type(kEnter);
+  EXPECT_EQ(again.row(1).substr(0, 27), "VIEWING BLOCK FONT: CHARLIE");
+  again.type("\x1b");
   again.type("q");
 }
 

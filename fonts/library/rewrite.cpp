@@ -69,6 +69,9 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
         return false;
       }
       library_ended = arrived < n;
+      // Filling is only for data: without a whole header the font is not in the file, and a
+      // header of line ends would be worse than none.
+      if (library_ended && done + arrived < kHeaderSize) count = n = arrived;
     }
     std::fill(piece.begin() + arrived, piece.begin() + n, kLineEnd);
     for (size_t b = 0; b < 2; ++b) {

@@ -188,6 +188,32 @@ TEST_F(Rewrite, ShortFontIsCopiedAsFarAsItGoesAndFilledUpToItsSize) {
   again.type(kEnter);
   EXPECT_EQ(again.row(1).substr(0, 27), "VIEWING BLOCK FONT: CHARLIE");
   again.type("\x1b");
+}
+
+TEST_F(Rewrite, NewFontThatNeverReachedTheFileLeavesNoHeaderOfFilling) {
+  Start();
+  h.type("n");
+  h.type("ONE\r");
+  h.type("b");
+  h.type(kEnter);
+  Inject(FailCall(pc::dos_fn::kCreate, "$$$", pc::dos_error::kAccessDenied));
+  h.type("n");
+  h.type("TWO\r");  // the rewrite that would have written ONE fails
+  EXPECT_EQ(h.row(1).substr(0, 38), "Error accessing temporary fonts file. ");
+  h.type(kEnter);
+  h.type("b");
+  h.type(kEnter);
+  h.type("q");
+  ASSERT_FALSE(h.running());
+  const std::string library = Library();
+  ASSERT_GE(library.size(), before.size());
+  EXPECT_EQ(library.substr(0, before.size()), before);
+  EXPECT_EQ(library.find(std::string(8, '\r')), std::string::npos);
+  pc::Harness again;
+  again.writeFile(kLibrary, library);
+  again.start(oxfontsProgram());
+  EXPECT_EQ(again.row(1).substr(0, 26), "OXFONTS - Ornatex Version ");
+  again.type("q");
   again.type("q");
 }
 

@@ -54,8 +54,12 @@ struct TempFile {
 // repaired). A library that ends early gives the bytes it has, then line ends up to the size the
 // header claims: cut short, the copy would swallow the headers of the fonts written after it.
 // Line ends add only empty rows to the symbol that was cut, and leave the integrity check one
-// terminator to add, where zeros would make an unused area of every three bytes.
-bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size) {
+// terminator to add, where zeros would make an unused area of every three bytes. A font whose
+// header is not whole in the library (a new font whose first rewrite failed) is not in the file
+// at all: nothing is written and `in_file` is cleared.
+bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size,
+                   bool& in_file) {
+  in_file = true;
   std::array<uint8_t, kCopyPiece> piece;
   uint32_t done = 0;
   bool library_ended = false;
@@ -69,9 +73,12 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
         return false;
       }
       library_ended = arrived < n;
-      // Filling is only for data: without a whole header the font is not in the file, and a
-      // header of line ends would be worse than none.
-      if (library_ended && done + arrived < kHeaderSize) count = n = arrived;
+      // Filling is only for data: a header of line ends, or half a header, would be worse
+      // than none.
+      if (library_ended && done + arrived < kHeaderSize) {
+        in_file = false;
+        return true;
+      }
     }
     std::fill(piece.begin() + arrived, piece.begin() + n, kLineEnd);
     for (size_t b = 0; b < 2; ++b) {
@@ -107,6 +114,7 @@ void RewriteLibrary(Library& lib) {
   }
   temp.size = kSignatureSize;
 
+  constexpr int32_t kNotInFile = -1;
   std::array<int32_t, kMaxFonts> positions{};
   for (int n = 1; n <= lib.font_count; ++n) {
     positions[n - 1] = static_cast<int32_t>(temp.size);
@@ -115,7 +123,9 @@ void RewriteLibrary(Library& lib) {
       if (!lib.dos.seek(lib.file, e.header_position, pc::dos_seek::kFromStart)) {
         FatalFileError(lib, "Seek");
       }
-      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size)) return;
+      bool in_file = true;
+      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size, in_file)) return;
+      if (!in_file) positions[n - 1] = kNotInFile;
     } else {
       if (!WriteCurrentFont(lib, temp.handle)) {
         TempFileFailed(lib, temp.handle, true, temp.name);
@@ -143,7 +153,19 @@ void RewriteLibrary(Library& lib) {
   lib.file = reopened.value;
   lib.file_open = true;
 
-  for (int n = 1; n <= lib.font_count; ++n) lib.entry(n).header_position = positions[n - 1];
+  // A font that was not in the file leaves the list rather than name another font's bytes.
+  int kept = 0;
+  int16_t current = kNoFont;
+  const int count = lib.font_count;
+  for (int n = 1; n <= count; ++n) {
+    if (positions[n - 1] == kNotInFile) continue;
+    lib.entry(++kept) = lib.entry(n);
+    lib.entry(kept).header_position = positions[n - 1];
+    if (n == lib.current_font) current = static_cast<int16_t>(kept);
+  }
+  for (int n = kept + 1; n <= count; ++n) lib.entry(n) = DirectoryEntry{};
+  lib.font_count = static_cast<int16_t>(kept);
+  lib.current_font = current;
   lib.changed = false;
 }
 

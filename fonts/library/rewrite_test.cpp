@@ -190,7 +190,7 @@ TEST_F(Rewrite, ShortFontIsCopiedAsFarAsItGoesAndFilledUpToItsSize) {
   again.type("\x1b");
 }
 
-TEST_F(Rewrite, NewFontThatNeverReachedTheFileLeavesNoHeaderOfFilling) {
+TEST_F(Rewrite, NewFontThatNeverReachedTheFileLeavesTheListAtTheNextRewrite) {
   Start();
   h.type("n");
   h.type("ONE\r");
@@ -203,17 +203,24 @@ TEST_F(Rewrite, NewFontThatNeverReachedTheFileLeavesNoHeaderOfFilling) {
   h.type(kEnter);
   h.type("b");
   h.type(kEnter);
+  EXPECT_EQ(h.row(9).substr(0, 14), "   D:  ONE    ");
+  EXPECT_EQ(h.row(10).substr(0, 14), "   E:  TWO    ");
+
+  DeleteBravo();  // picking BRAVO writes TWO; ONE is in no file to copy from
+  EXPECT_EQ(h.row(8).substr(0, 14), "   C:  TWO    ");
+  EXPECT_EQ(h.row(9).substr(0, 14), "              ");
+  EXPECT_EQ(Library(), after + Library().substr(after.size()));
+  EXPECT_EQ(Library().find(std::string(8, '\r')), std::string::npos);
+  h.type("v");
+  h.type("c");
+  EXPECT_EQ(h.row(1).substr(0, 23), "VIEWING BLOCK FONT: TWO");
+  h.type("\x1b");
   h.type("q");
   ASSERT_FALSE(h.running());
-  const std::string library = Library();
-  ASSERT_GE(library.size(), before.size());
-  EXPECT_EQ(library.substr(0, before.size()), before);
-  EXPECT_EQ(library.find(std::string(8, '\r')), std::string::npos);
   pc::Harness again;
-  again.writeFile(kLibrary, library);
+  again.writeFile(kLibrary, Library());
   again.start(oxfontsProgram());
-  EXPECT_EQ(again.row(1).substr(0, 26), "OXFONTS - Ornatex Version ");
-  again.type("q");
+  EXPECT_EQ(again.row(8).substr(0, 14), "   C:  TWO    ");
   again.type("q");
 }
 

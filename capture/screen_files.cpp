@@ -77,10 +77,11 @@ constexpr uint8_t kComCode[113] = {
     0x8B, 0xC5, 0xAB, 0xFB, 0xE2, 0xEC, 0xEB, 0x02, 0xF3, 0xA5, 0x5F, 0x81, 0xC7, 0xA0, 0x00,
     0xFE, 0x0E, 0x04, 0x01, 0x75, 0xCC, 0xEB, 0xB7};
 
+// At least two digits: a row past 99 (a BDA row count no real mode has) keeps all of its
+// digits, so that the file never sends it to another row.
 std::string twoDigits(int n) {
-  std::string s(2, '0');
-  s[0] = static_cast<char>('0' + (n / 10) % 10);
-  s[1] = static_cast<char>('0' + n % 10);
+  std::string s = std::to_string(n);
+  if (s.size() < 2) s.insert(s.begin(), '0');
   return s;
 }
 

@@ -146,6 +146,13 @@ TEST(AnsiWriter, RowsWithCursorSequencesColourChangesAndTrimming) {
             "\x1b[03;1H\x1b[0m   \x1b[30;44m \x1b[0m\x1b[K\r\n");
 }
 
+TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {
+  const std::string out = ansi(screenOf(1, std::vector<std::string>(120, ""), 0x07), 1, 120);
+  EXPECT_NE(out.find("\r\n\x1b[09;1H\r\n\x1b[10;1H"), std::string::npos);
+  EXPECT_NE(out.find("\r\n\x1b[99;1H\r\n\x1b[100;1H\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n\x1b[120;1H\x1b[0m\x1b[K\r\n"), std::string::npos);
+}
+
 TEST(AnsiWriter, EachCellIsOnePieceAndARefusedPieceStops) {
   const std::vector<uint16_t> cells = screenOf(3, {"ab"}, 0x1E);
   std::vector<std::string> pieces;

@@ -99,18 +99,22 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
 }  // namespace
 
 void RewriteLibrary(Library& lib) {
-  if (!lib.changed) return;
+  RewriteLibrary(lib, 0);
+}
+
+int RewriteLibrary(Library& lib, int position) {
+  if (!lib.changed) return position;
   TempFile temp;
   temp.name = TempFileName(lib);
   pc::DosResult created = lib.dos.create(temp.name);
   if (!created.ok) {
     TempFileFailed(lib, 0, false, temp.name);
-    return;
+    return position;
   }
   temp.handle = created.value;
   if (!WriteBlock(lib, temp.handle, kSignature)) {
     TempFileFailed(lib, temp.handle, true, temp.name);
-    return;
+    return position;
   }
   temp.size = kSignatureSize;
 
@@ -124,12 +128,13 @@ void RewriteLibrary(Library& lib) {
         FatalFileError(lib, "Seek");
       }
       bool in_file = true;
-      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size, in_file)) return;
+      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size, in_file))
+        return position;
       if (!in_file) positions[n - 1] = kNotInFile;
     } else {
       if (!WriteCurrentFont(lib, temp.handle)) {
         TempFileFailed(lib, temp.handle, true, temp.name);
-        return;
+        return position;
       }
       temp.size += kHeaderSize + lib.header.dataSize();
     }
@@ -139,11 +144,11 @@ void RewriteLibrary(Library& lib) {
   // over in one step: at no moment is there no library, or a half-written one, under it.
   if (!lib.dos.commit(temp.handle).ok) {
     TempFileFailed(lib, temp.handle, true, temp.name);
-    return;
+    return position;
   }
   if (!lib.dos.close(temp.handle).ok) {
     TempFileFailed(lib, 0, false, temp.name);
-    return;
+    return position;
   }
   lib.dos.close(lib.file);
   lib.file_open = false;
@@ -156,17 +161,20 @@ void RewriteLibrary(Library& lib) {
   // A font that was not in the file leaves the list rather than name another font's bytes.
   int kept = 0;
   int16_t current = kNoFont;
+  int followed = 0;
   const int count = lib.font_count;
   for (int n = 1; n <= count; ++n) {
     if (positions[n - 1] == kNotInFile) continue;
     lib.entry(++kept) = lib.entry(n);
     lib.entry(kept).header_position = positions[n - 1];
     if (n == lib.current_font) current = static_cast<int16_t>(kept);
+    if (n == position) followed = kept;
   }
   for (int n = kept + 1; n <= count; ++n) lib.entry(n) = DirectoryEntry{};
   lib.font_count = static_cast<int16_t>(kept);
   lib.current_font = current;
   lib.changed = false;
+  return followed;
 }
 
 }  // namespace oxfonts

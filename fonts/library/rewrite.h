@@ -12,4 +12,8 @@ inline constexpr std::string_view kTempFileName = "OXFONTS.$$$";
 // copied from the old file) when the changed flag is set; clears it on success.
 void RewriteLibrary(Library& lib);
 
+// The same, for a caller holding a directory position: returns where that font stands
+// afterwards, or 0 when it left the list (a font that never reached the file).
+int RewriteLibrary(Library& lib, int position);
+
 }  // namespace oxfonts

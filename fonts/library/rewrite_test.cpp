@@ -224,5 +224,33 @@ TEST_F(Rewrite, NewFontThatNeverReachedTheFileLeavesTheListAtTheNextRewrite) {
   again.type("q");
 }
 
+TEST_F(Rewrite, PickingANewFontThatNeverReachedTheFileBeepsAndListsTheRest) {
+  Start();
+  h.type("n");
+  h.type("ONE\r");
+  h.type("b");
+  h.type(kEnter);
+  Inject(FailCall(pc::dos_fn::kCreate, "$$$", pc::dos_error::kAccessDenied));
+  h.type("v");
+  h.type("a");  // saving ONE first fails; ALPHA is loaded and ONE's changes are gone
+  h.type(kEnter);
+  h.type("\x1b");
+  h.type("r");
+  h.type("b");
+  h.type("BEE\r");
+  EXPECT_EQ(h.row(9).substr(0, 14), "   D:  ONE    ");
+
+  const size_t beeps = h.tones().size();
+  h.type("v");
+  h.type("d");  // writing BEE finds ONE in no file
+  EXPECT_GT(h.tones().size(), beeps);
+  EXPECT_EQ(h.row(1).substr(0, 26), "OXFONTS - Ornatex Version ");
+  EXPECT_EQ(h.row(7).substr(0, 14), "   B:  BEE    ");
+  EXPECT_EQ(h.row(9).substr(0, 14), "              ");
+  h.type("q");
+  ASSERT_FALSE(h.running());
+  EXPECT_EQ(Library().size(), before.size());
+}
+
 }  // namespace
 }  // namespace oxfonts

@@ -95,11 +95,17 @@ bool PickFont(Library& lib, std::string_view title) {
   }
   ShowTitle(lib, title);
   ShowMessage(lib.kit, kPickerHelp);
-  const int position = ChooseFont(lib);
+  int position = ChooseFont(lib);
   if (position == 0) return false;
   if (position == lib.current_font) return true;
 
-  RewriteLibrary(lib);  // the old current font's pending changes
+  // The old current font's pending changes. A chosen font that was never written leaves the
+  // list here, and the fonts behind it move up.
+  position = RewriteLibrary(lib, position);
+  if (position == 0) {
+    ErrorBeep(lib.kit);
+    return false;
+  }
   LoadFont(lib, position);
   lib.changed = false;
   lib.current_font = static_cast<int16_t>(position);

@@ -236,6 +236,27 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"CommitUnderDos320", 0x1403, 0x6801, false}),
     [](const testing::TestParamInfo<VersionCase>& i) { return std::string(i.param.name); });
 
+TEST(Dos, CurrentDirectoryDeeperThanDosAllowsIsRefused) {
+  Harness h;
+  const std::string deep = std::string(40, 'A') + "/" + std::string(30, 'B');
+  std::filesystem::create_directories(h.root() / deep);
+  runProgram(h, [](Process& p) {
+    Regs r;
+    r.setAh(dos_fn::kChangeDir);
+    const FarPtr name = p.transferArea();
+    p.machine().memory().writeAsciiz(name, std::string(40, 'A') + "\\" + std::string(30, 'B'));
+    r.ds = name.seg;
+    r.dx = name.off;
+    p.machine().interrupt(irq::kDos, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, dos_error::kPathNotFound);
+    std::string cwd = "unchanged";
+    DosCalls(p).currentDirectory(0, cwd);
+    EXPECT_EQ(cwd, "") << "the directory stays where it was";
+    return 0;
+  });
+}
+
 TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
   Harness h;
   h.writeFile("LIB.OXF", "old");

@@ -7,6 +7,9 @@
 #include <ctime>
 
 #include "platform/bios_data.h"
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/interrupts.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"
 
@@ -17,6 +20,8 @@ namespace {
 // that cannot show them keeps 25.
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
+constexpr size_t kMaxDosDirectory = 63;  // characters of a DOS current directory
+constexpr uint8_t kDriveD = 3;
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 uint8_t tallRows(const Tty& tty) {
@@ -80,6 +85,16 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   pc::Machine machine(config);
   TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
   machine.setHost(&host);
+  const std::string cwd = dosDirectory(std::filesystem::current_path(ec));
+  if (cwd.size() > kMaxDosDirectory + 1) {
+    // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,
+    // so relative names still reach it and 47h never hands out a cut path.
+    machine.dos().mapDrive('D', std::filesystem::current_path(ec));
+    pc::Regs select;
+    select.setAh(pc::dos_fn::kSelectDrive);
+    select.setDl(kDriveD);
+    machine.interrupt(pc::irq::kDos, select);
+  }
   for (const pc::Program& p : options.also_installed) machine.addProgram(p);
   machine.addProgram(program);
 

@@ -70,6 +70,15 @@ class Shell {
  private:
   void say(std::string_view text) { dos_.writeStandardOutput(text); }
 
+  void selectDrive(char letter) {
+    const uint8_t wanted = static_cast<uint8_t>(letter - 'A');
+    pc::Regs r;
+    r.setAh(pc::dos_fn::kSelectDrive);
+    r.setDl(wanted);
+    m_.interrupt(pc::irq::kDos, r);
+    if (dos_.currentDrive() != wanted) say("Invalid drive\r\n");
+  }
+
   std::string currentDirectory() {
     std::string dir;
     dos_.currentDirectory(0, dir);
@@ -116,7 +125,7 @@ class Shell {
     } else if (word == "TYPE") {
       type(argument);
     } else if (word.size() == 2 && word[1] == ':') {
-      if (word != "C:") say("Invalid drive\r\n");
+      selectDrive(word[0]);
     } else {
       start(word, tail);
     }

@@ -41,7 +41,6 @@ struct WindowKit::Window {
   std::vector<uint16_t> save_area;
   MenuList* menu = nullptr;
   int current = 1;
-  size_t stride = 0;
 };
 
 MenuList::MenuList(std::initializer_list<std::string_view> texts, size_t entry_stride)
@@ -186,7 +185,6 @@ void WindowKit::openMenuWindow(int left, int top, uint8_t attribute, uint8_t dis
   Window& w = *stack_.back();
   w.menu = &entries;
   w.current = 1;
-  w.stride = entries.stride;
   for (int e = 1; e <= n + 1; ++e) {
     console_.setAttribute(attribute);
     console_.writeChar(' ');

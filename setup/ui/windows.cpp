@@ -87,10 +87,7 @@ void WindowKit::detectCursorShape() {
   r.setAh(pc::video_fn::kGetMode);
   process_.machine().interrupt(pc::irq::kVideo, r);
   const uint8_t mode = r.al();
-  pc::Regs c;
-  c.setAh(pc::video_fn::kGetCursor);
-  process_.machine().interrupt(pc::irq::kVideo, c);
-  uint16_t shape = c.cx & kCursorLinesMask;
+  uint16_t shape = console_.cursorShape() & kCursorLinesMask;
   if (shape == kColorCursorShape && mode == kMonoMode) shape = kMonoUnderline;
   normal_cursor_shape_ = shape;
 }

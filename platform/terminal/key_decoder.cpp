@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/bios_data.h"
 #include "platform/cp437.h"
 
 namespace term {
@@ -448,10 +449,10 @@ class Decoder {
     static constexpr struct {
       uint8_t bit;
       uint8_t scan;
-    } kOrder[] = {{0x04, scan::kCtrl},
-                  {0x08, scan::kAlt},
-                  {0x02, scan::kLeftShift},
-                  {0x01, scan::kRightShift}};
+    } kOrder[] = {{pc::shift::kCtrl, scan::kCtrl},
+                  {pc::shift::kAlt, scan::kAlt},
+                  {pc::shift::kLeftShift, scan::kLeftShift},
+                  {pc::shift::kRightShift, scan::kRightShift}};
     for (const auto& o : kOrder) {
       if (bios_mask & o.bit)
         out_.events.push_back({KeyEvent::Kind::kDown, plain(o.scan), false, 0});

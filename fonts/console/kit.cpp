@@ -11,9 +11,10 @@ namespace oxfonts {
 namespace {
 
 constexpr uint16_t kShapeMask = 0x0F0F;
-constexpr uint16_t kHiddenShape = 0xFF00;   // start line FFh, end line 00h
-constexpr uint16_t kColourShape = 0x0607;   // lines 6 to 7
-constexpr uint8_t kHighlightSum = 14 + 11;  // a `~` swaps yellow and light cyan
+constexpr uint16_t kHiddenShape = 0xFF00;  // start line FFh, end line 00h
+constexpr uint16_t kColourShape = 0x0607;  // lines 6 to 7
+// A `~` swaps yellow and light cyan: each is the sum less the other.
+constexpr uint8_t kHighlightSum = attr::kYellow + attr::kLightCyan;
 constexpr char kHighlightMarker = '~';
 constexpr std::string_view kPressEnter = ".   Press [ENTER]";
 constexpr std::string_view kYesNoSuffix = "? (Y/N) ";
@@ -48,8 +49,8 @@ void ConsoleStartup(Kit& kit) {
   r.setAh(pc::video_fn::kGetMode);
   kit.machine.interrupt(pc::irq::kVideo, r);
   kit.VideoMode = r.al();
-  kit.ScreenCells =
-      kit.VideoMode == kMonochromeMode ? pc::FarPtr{0xB000, 0} : pc::FarPtr{0xB800, 0};
+  kit.ScreenCells = {
+      kit.VideoMode == kMonochromeMode ? pc::kMonoTextSegment : pc::kColorTextSegment, 0};
   kit.StartupCursorShape = kit.console.cursorShape() & kShapeMask;
   // Through DOS, so that the console's notion of the cursor and DOS's agree before we read.
   kit.dos.writeStandardOutput(std::string_view(" \b", 2));

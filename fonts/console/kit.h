@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bios_data.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 
@@ -49,7 +50,7 @@ struct Kit {
   pc::DosCalls& dos;
   pc::Console console;
   uint16_t VideoMode = 3;
-  pc::FarPtr ScreenCells{0xB800, 0};
+  pc::FarPtr ScreenCells{pc::kColorTextSegment, 0};
   uint16_t StartupCursorShape = 0x0607;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
+#include "platform/ports.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"
 
@@ -21,8 +22,8 @@ namespace {
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
 constexpr size_t kMaxDosDirectory = 63;  // characters of a DOS current directory
-constexpr uint8_t kDriveD = 3;
-constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+constexpr uint8_t kDriveD = 3;  // DOS 0Eh counts drive A as 0
+constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
 uint8_t tallRows(const Tty& tty) {
   const auto size = tty.size();
@@ -78,18 +79,19 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   pc::MachineConfig config;
   config.drive_c = "/";
   std::error_code ec;
-  config.cwd = dosDirectory(std::filesystem::current_path(ec));
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  const std::string cwd = dosDirectory(here);
+  config.cwd = cwd;
   config.tall_rows = tallRows(tty);
   config.start_ticks = ticksSinceMidnight();
   config.host_stdout = options.host_stdout;
   pc::Machine machine(config);
   TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
   machine.setHost(&host);
-  const std::string cwd = dosDirectory(std::filesystem::current_path(ec));
   if (cwd.size() > kMaxDosDirectory + 1) {
     // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,
     // so relative names still reach it and 47h never hands out a cut path.
-    machine.dos().mapDrive('D', std::filesystem::current_path(ec));
+    machine.dos().mapDrive('D', here);
     pc::Regs select;
     select.setAh(pc::dos_fn::kSelectDrive);
     select.setDl(kDriveD);

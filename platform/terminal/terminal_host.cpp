@@ -38,7 +38,8 @@ int bufferedKeys(pc::Machine& m) {
   const int tail = mem.read16(pc::bda::at(pc::bda::kKeyBufferTail));
   const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
   const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
-  const int size = limit > start ? limit - start : 32;
+  // A BIOS data area that names no buffer of its own has the one at 0040:001E.
+  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
   return ((tail - head + size) % size) / 2;
 }
 
@@ -207,8 +208,9 @@ void TerminalHost::draw(pc::Machine& m) {
   if (pen_.known && now.rows != shown_.rows) pen_ = Pen{};
   tty_.write(renderFrame(shown_, now, pen_));
   shown_ = std::move(now);
-  const int last = std::max(lastUsedRow(shown_), shown_.cursor_row);
-  tty_.setExitLine(last, lastUsedRow(shown_) >= shown_.cursor_row || shown_.cursor_column > 0);
+  const int used = lastUsedRow(shown_);
+  tty_.setExitLine(std::max(used, shown_.cursor_row),
+                   used >= shown_.cursor_row || shown_.cursor_column > 0);
 }
 
 void TerminalHost::ringForTones(pc::Machine& m) {
@@ -376,7 +378,7 @@ void TerminalHost::end(pc::Machine& m) {
     if (showing_) draw(m);
     ringForTones(m);
   } else if (drew) {
-    tty_.write(plainText(last, std::max(lastUsedRow(last), -1)));
+    tty_.write(plainText(last, lastUsedRow(last)));
   }
   tty_.restore();
   if (!held_output_.empty()) tty_.write(held_output_);

@@ -16,7 +16,6 @@
 namespace oxsetup {
 namespace {
 
-constexpr uint8_t kMonoMode = 7;
 constexpr uint32_t kImageBytes = 0x10000;
 constexpr uint16_t kDefaultRows = 25;
 constexpr int kMenuLeft = 12, kMenuTop = 4;

@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "setup/ui/cells.h"
+
 namespace oxsetup {
 namespace {
 
-constexpr uint8_t kMonoMode = 7;
-constexpr uint16_t kColorCursorShape = 0x0607;
 constexpr uint32_t kBeepHz = 440, kLowBeepHz = 200, kBeepMs = 50;
 constexpr uint32_t kAnswerPauseMs = 30;
 constexpr uint8_t kMarkerToggle = '~';
-constexpr uint8_t kRuleCharacter = 0xC4;
 constexpr int kHeaderWidth = 78;
 // The screen window of a configuration screen and the text area under its title and rule.
 constexpr int kHeaderLeft = 2, kHeaderTop = 2, kHeaderRight = 79, kHeaderBottom = 24;
@@ -88,7 +87,7 @@ void ConsoleHelpers::screenHeader(std::string_view title) {
   writeText(std::string(pad > 0 ? pad : 0, ' '));
   writeText(title);
   writeText("\r\n");
-  const char rule[] = {static_cast<char>(kRuleCharacter)};
+  const char rule[] = {static_cast<char>(frame::kHorizontal)};
   for (int i = 0; i < kHeaderWidth; ++i) writeMarked(std::string_view(rule, 1));
   kit_.console().window(kTextLeft, kTextTop, kTextRight, kTextBottom);
   kit_.console().gotoXY(1, 1);

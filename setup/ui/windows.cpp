@@ -15,9 +15,7 @@ namespace {
 constexpr uint8_t kBright = 0x08;
 constexpr uint16_t kHiddenCursorShape = 0xFF00;
 constexpr uint16_t kCursorLinesMask = 0x0F0F;
-constexpr uint16_t kColorCursorShape = 0x0607;
 constexpr uint16_t kMonoUnderline = 0x0B0C;
-constexpr uint8_t kMonoMode = 7;
 constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B;
 
 uint8_t upper(uint8_t ch) {

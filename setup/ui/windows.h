@@ -34,6 +34,11 @@ struct MenuList {
 
 inline constexpr int kMenuEscape = -1;
 
+// The monochrome adapter's text mode, and the cursor shape (lines 6 to 7) a colour adapter
+// starts with.
+inline constexpr uint8_t kMonoMode = 7;
+inline constexpr uint16_t kColorCursorShape = 0x0607;
+
 class WindowKit {
  public:
   WindowKit(pc::Process& process, pc::Console& console);

@@ -100,9 +100,9 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
       break;
     }
     case KeyEvent::Kind::kDown:
-      if (modifierIndex(e.key.scan, e.key.extended) >= 0) {
+      if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0) {
         // A held modifier's repeats do not reach the PC twice.
-        if (!(held_ & (1u << modifierIndex(e.key.scan, e.key.extended)))) {
+        if (!(held_ & (1u << i))) {
           press(out, e.key.scan, e.key.extended);
           out.push_back(kPause);
         }

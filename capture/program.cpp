@@ -36,7 +36,6 @@ class Start {
  private:
   static pc::FarPtr scratch(pc::Process& p) { return {p.image().seg, layout::kScratch}; }
   void say(std::string_view bytes) { dos_.writeStandardOutput(bytes); }
-  std::string commandTail() const;
   std::optional<pc::FarPtr> findResident();
   std::string currentDirectory();
   void applyTime(SettingsRecord& record, uint8_t capture_mode, uint32_t ticks);
@@ -52,7 +51,7 @@ class Start {
 int Start::run() {
   own_.initialise();
   say(text::banner());
-  const CommandLine command = readCommandLine(commandTail());
+  const CommandLine command = readCommandLine(p_.commandTail());
   if (command.ending == Ending::kHelp) {
     say(text::helpText());
     return kExitRefused;
@@ -114,13 +113,6 @@ int Start::run() {
     return kExitDone;
   }
   installAndStay(min_mode);
-}
-
-std::string Start::commandTail() const {
-  const pc::Memory& mem = m_.memory();
-  const pc::FarPtr tail{p_.psp(), pc::psp::kCommandTail};
-  const auto bytes = mem.bytes(tail + 1, mem.read8(tail));
-  return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<pc::FarPtr> Start::findResident() {

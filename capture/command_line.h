@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios_data.h"
+
 namespace oxcatch {
 
 inline constexpr size_t kMaxWordLength = 64;
@@ -33,10 +35,10 @@ std::optional<uint32_t> parseTime(std::string_view word);
 
 // The key mask bits of the BIOS shift flags that /KEY takes.
 namespace key_bit {
-inline constexpr uint8_t kAlt = 0x08;
-inline constexpr uint8_t kCtrl = 0x04;
-inline constexpr uint8_t kLeftShift = 0x02;
-inline constexpr uint8_t kRightShift = 0x01;
+inline constexpr uint8_t kAlt = pc::shift::kAlt;
+inline constexpr uint8_t kCtrl = pc::shift::kCtrl;
+inline constexpr uint8_t kLeftShift = pc::shift::kLeftShift;
+inline constexpr uint8_t kRightShift = pc::shift::kRightShift;
 inline constexpr uint8_t kDefaultMask = kCtrl | kRightShift;
 }  // namespace key_bit
 

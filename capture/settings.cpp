@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "capture/command_line.h"
+
 namespace oxcatch {
 namespace {
 
 constexpr std::string_view kSignatureName = "OXCATCH";
 constexpr std::string_view kFirstName = "SCRN0000";
-constexpr uint8_t kStartKeyMask = 0x05;
 
 }  // namespace
 
@@ -23,7 +24,7 @@ void SettingsRecord::initialise() {
   memory_.write(signature_, signature);
   memory_.fill(base_, field::kRecordBytes, 0);
   setMode(mode::kHotKey);
-  setKeyMask(kStartKeyMask);
+  setKeyMask(key_bit::kDefaultMask);
   std::array<char, kCounterLength> first{};
   std::copy(kFirstName.begin(), kFirstName.end(), first.begin());
   setCounter(first);

@@ -36,10 +36,6 @@ constexpr int kAlarmRepeats = 4;
 constexpr uint32_t kErrorHz = 440;
 constexpr uint32_t kErrorToneMs = 50;
 
-uint8_t UpperCase(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
-}
-
 }  // namespace
 
 Kit::Kit(pc::Machine& m, pc::DosCalls& d) : machine(m), dos(d), console(m) {}
@@ -150,6 +146,10 @@ uint8_t AskYesNo(Kit& kit, std::string_view question) {
     PutText(kit, kYesNoSuffix);
   }
   return ReadYesNo(kit);
+}
+
+uint8_t UpperCase(uint8_t ch) {
+  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
 }
 
 std::string IntToText(int16_t value) {

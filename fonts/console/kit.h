@@ -71,6 +71,8 @@ void ShowMessageAndWait(Kit& kit, std::string_view text);
 uint8_t AskKey(Kit& kit, std::string_view prompt, std::string_view keys);
 uint8_t ReadYesNo(Kit& kit);
 uint8_t AskYesNo(Kit& kit, std::string_view question);
+// a-z become A-Z; every other byte stays (the letter keys of prompts and lists).
+uint8_t UpperCase(uint8_t ch);
 std::string IntToText(int16_t value);
 void HideCursor(Kit& kit);
 void ShowCursor(Kit& kit);

@@ -28,10 +28,6 @@ constexpr uint32_t kCommandPauseMs = 100;
 constexpr uint8_t kMoveToEndKey = 'S';  // never a font's letter
 constexpr uint8_t kTitleAttribute = attr::kYellow;
 
-uint8_t UpperCase(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
-}
-
 // Tenths of a KiB, rounded down but at least 0.1 for any data: "(0.2k)".
 std::string SizeText(uint16_t data_size) {
   uint32_t tenths = data_size * 10u / 1024u;

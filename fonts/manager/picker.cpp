@@ -26,10 +26,6 @@ constexpr uint8_t kMarkColour = 0x10;
 constexpr uint8_t kMarkMonochrome = 0x70;
 constexpr uint8_t kBackgroundBits = 0xF0;
 
-uint8_t UpperCase(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
-}
-
 // Replaces the background of the entry's cells, keeping characters and foregrounds.
 void MarkFontEntry(Library& lib, int position, uint8_t background) {
   pc::Memory& memory = lib.kit.machine.memory();

@@ -19,10 +19,6 @@ bool Accepted(uint8_t ch) {
          ch == 0x5F || (ch >= 0x61 && ch <= 0x7B) || ch == 0x7D;
 }
 
-uint8_t UpperCase(uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch;
-}
-
 }  // namespace
 
 uint8_t EditLine(Library& lib, std::string& text, bool upper_case, size_t max_length) {

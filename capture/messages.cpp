@@ -3,15 +3,12 @@
 #include <array>
 
 #include "capture/command_line.h"
+#include "capture/settings.h"
 
 namespace oxcatch::text {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr uint8_t kModeDisabled = 0;
-constexpr uint8_t kModeHotKey = 1;
-constexpr uint8_t kModeSingle = 2;
-constexpr uint8_t kModeInterval = 3;
 
 struct KeyName {
   uint8_t bit;
@@ -79,22 +76,20 @@ std::string unknownWord(std::string_view word) {
 std::string statusReport(uint8_t capture_mode, uint8_t key_mask, uint8_t format_code) {
   std::string s;
   switch (capture_mode) {
-    case kModeDisabled:
-      return "Screen capture is disabled.\r\n";
-    case kModeHotKey:
+    case mode::kHotKey:
       s += "Press ";
       for (const KeyName& k : kKeyNames) {
         if (key_mask & k.bit) s += k.name;
       }
       s += "to Capture Screen.\r\n";
       break;
-    case kModeSingle:
+    case mode::kSingle:
       s += "Capture Single Screen.\r\n";
       break;
-    case kModeInterval:
+    case mode::kInterval:
       s += "Capture Screens on Intervals.\r\n";
       break;
-    default:
+    default:  // mode::kDisabled, and any code no mode has
       return "Screen capture is disabled.\r\n";
   }
   s += "Saving ";

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bios_data.h"
+
 namespace oxcatch {
 namespace {
 
-constexpr uint16_t kColorSegment = 0xB800;
-constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint8_t kMonoMode = 0x07;
 
 struct ModeRange {
@@ -88,9 +88,9 @@ std::string twoDigits(int n) {
 }  // namespace
 
 std::optional<uint16_t> videoSegmentForMode(uint8_t mode) {
-  if (mode == kMonoMode) return kMonoSegment;
+  if (mode == kMonoMode) return pc::kMonoTextSegment;
   for (const ModeRange& r : kColorTextModes) {
-    if (mode >= r.first && mode <= r.last) return kColorSegment;
+    if (mode >= r.first && mode <= r.last) return pc::kColorTextSegment;
   }
   return std::nullopt;
 }

@@ -13,7 +13,6 @@ constexpr uint32_t kLoopsPerPass = 50;
 constexpr uint32_t kMaxPasses = 65535;
 constexpr uint32_t kUnitsPerTick = 55;
 constexpr uint16_t kLowestTone = 18;
-constexpr uint32_t kDivisorClock = 1193181;
 constexpr uint8_t kSpeakerBits = pc::port::kSpeakerGate | pc::port::kSpeakerData;
 constexpr uint8_t kChannel2SquareWave = 0xB6;
 
@@ -45,7 +44,7 @@ void Tones::calibrate() {
 
 void Tones::toneOn(uint16_t hz) {
   if (hz <= kLowestTone) return;
-  const uint16_t divisor = static_cast<uint16_t>(kDivisorClock / hz);
+  const uint16_t divisor = static_cast<uint16_t>(pc::port::kPitClockHz / hz);
   const uint8_t control = m_.in(pc::port::kSystemControl);
   if ((control & kSpeakerBits) == 0) {
     m_.out(pc::port::kSystemControl, control | kSpeakerBits);

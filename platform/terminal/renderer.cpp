@@ -100,8 +100,6 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
         pen.cursor_visible = 0;
         hidden_for_drawing = true;
       }
-      // Cells that did not change but sit between changes are cheaper rewritten than skipped
-      // when they are few and in the current colour.
       out += moveCost(pen, row, column);
       const int attr = cell >> 8;
       out += colourChange(pen.attribute, attr);
@@ -116,7 +114,8 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
       }
       ++column;
       if (full) continue;
-      // Look ahead: a short gap of unchanged cells in the pen's colour is written over.
+      // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
+      // is cheaper written over than skipped with a cursor move.
       int gap_end = column;
       std::string gap;
       while (gap_end < after.columns && before.cell(gap_end, row) == after.cell(gap_end, row) &&

@@ -36,6 +36,14 @@ void Write(Library& lib, std::string_view text) {
   PutText(lib.kit, text);
 }
 
+// Appends the font whose header `h` stands at `position` to the directory.
+void AddDirectoryEntry(Library& lib, const FontHeader& h, uint32_t position) {
+  DirectoryEntry& e = lib.entry(++lib.font_count);
+  e.name = h.fontName();
+  e.header_position = static_cast<int32_t>(position);
+  e.data_size = h.dataSize();
+}
+
 // Accepts the header at `q` into the directory when it looks like a font header; `bytes` holds
 // the 213 bytes found there (fewer at the end of the file).
 void ExamineCandidate(Library& lib, uint32_t q, std::span<const uint8_t> bytes) {
@@ -53,18 +61,13 @@ void ExamineCandidate(Library& lib, uint32_t q, std::span<const uint8_t> bytes) 
   if (largest > h.dataSize()) {
     h.setDataSize(static_cast<uint16_t>(std::min(largest + kRepairSlack, int{kMaxDataSize})));
   }
-  DirectoryEntry& e = lib.entry(++lib.font_count);
-  e.name = h.fontName();
-  e.header_position = static_cast<int32_t>(q);
-  e.data_size = h.dataSize();
+  AddDirectoryEntry(lib, h, q);
 }
 
 // Reads up to `count` bytes at `position`; an empty result at the end of the file.
 std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
   std::vector<uint8_t> bytes(count);
-  if (!lib.dos.seek(lib.file, static_cast<int32_t>(position), pc::dos_seek::kFromStart)) {
-    FatalFileError(lib, "Seek");
-  }
+  SeekLibrary(lib, static_cast<int32_t>(position));
   bytes.resize(ReadBlockCount(lib, lib.file, std::span(bytes)));
   return bytes;
 }
@@ -172,18 +175,13 @@ void ReadDirectory(Library& lib) {
   if (!size) FatalFileError(lib, "Seek");
   uint32_t p = kFirstFontPosition;
   while (p < *size && lib.font_count < kMaxFonts) {
-    if (!lib.dos.seek(lib.file, static_cast<int32_t>(p), pc::dos_seek::kFromStart)) {
-      FatalFileError(lib, "Seek");
-    }
+    SeekLibrary(lib, static_cast<int32_t>(p));
     FontHeader h{};
     if (!ReadBlock(lib, lib.file, std::span(reinterpret_cast<uint8_t*>(&h), kHeaderSize))) {
       FatalFileError(lib, "Header read");
     }
     if (!h.hasKey()) ScanHeaderKeys(lib);
-    DirectoryEntry& e = lib.entry(++lib.font_count);
-    e.name = h.fontName();
-    e.header_position = static_cast<int32_t>(p);
-    e.data_size = h.dataSize();
+    AddDirectoryEntry(lib, h, p);
     p += kHeaderSize + h.dataSize();
   }
 }
@@ -197,6 +195,10 @@ void FatalFileError(Library& lib, std::string_view what) {
   Write(lib, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
                  std::string(kLineBreak));
   EndProgram(lib);
+}
+
+void SeekLibrary(Library& lib, int32_t position) {
+  if (!lib.dos.seek(lib.file, position, pc::dos_seek::kFromStart)) FatalFileError(lib, "Seek");
 }
 
 void ScanHeaderKeys(Library& lib) {

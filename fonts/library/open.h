@@ -22,6 +22,9 @@ void ReadDirectory(Library& lib);
 // Reports "<what> fault accessing <library>.  Aborting..." and ends the program.
 [[noreturn]] void FatalFileError(Library& lib, std::string_view what);
 
+// Moves the library's file position to `position`; a failure is a fatal seek fault.
+void SeekLibrary(Library& lib, int32_t position);
+
 // Searches the whole library for header keys, reports the valid headers and, on Y, rebuilds
 // the library from them. Always ends the program.
 [[noreturn]] void ScanHeaderKeys(Library& lib);

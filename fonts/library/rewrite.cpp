@@ -124,9 +124,7 @@ int RewriteLibrary(Library& lib, int position) {
     positions[n - 1] = static_cast<int32_t>(temp.size);
     const DirectoryEntry& e = lib.entry(n);
     if (n != lib.current_font) {
-      if (!lib.dos.seek(lib.file, e.header_position, pc::dos_seek::kFromStart)) {
-        FatalFileError(lib, "Seek");
-      }
+      SeekLibrary(lib, e.header_position);
       bool in_file = true;
       if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size, in_file))
         return position;

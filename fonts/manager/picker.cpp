@@ -8,7 +8,6 @@
 #include "fonts/library/rewrite.h"
 #include "fonts/manager/font_manager.h"
 #include "fonts/manager/prompts.h"
-#include "platform/dos.h"
 #include "platform/keys.h"
 
 namespace oxfonts {
@@ -70,9 +69,7 @@ int ChooseFont(Library& lib) {
 
 void LoadFont(Library& lib, int position) {
   const DirectoryEntry& entry = lib.entry(position);
-  if (!lib.dos.seek(lib.file, entry.header_position, pc::dos_seek::kFromStart)) {
-    FatalFileError(lib, "Seek");
-  }
+  SeekLibrary(lib, entry.header_position);
   auto header = std::span(reinterpret_cast<uint8_t*>(&lib.header), kHeaderSize);
   if (!ReadBlock(lib, lib.file, header)) FatalFileError(lib, "Font header read");
   if (!lib.header.hasKey()) ScanHeaderKeys(lib);

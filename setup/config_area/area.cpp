@@ -51,13 +51,14 @@ AreaFailure locateArea(TargetFile& file, AreaLocation& where) {
   const uint32_t n = header.relocation_count;
   const uint32_t image = kParagraph * header.header_paragraphs;
 
-  std::vector<uint8_t> table(4 * n);
+  std::vector<uint8_t> table(sizeof(RelocationEntry) * n);
   if (AreaFailure f = readAt(file, header.relocation_table, table); f != AreaFailure::kNone) {
     return f;
   }
   if (n < kMinimumRelocations) return AreaFailure::kVersion;
   RelocationEntry entry;
-  std::memcpy(&entry, table.data() + sizeof(RelocationEntry) * (n - 2), sizeof entry);
+  const uint32_t next_to_last = n - kMinimumRelocations;
+  std::memcpy(&entry, table.data() + sizeof(RelocationEntry) * next_to_last, sizeof entry);
   const uint32_t segment_word = kParagraph * entry.segment + image + entry.offset;  // R
 
   std::array<uint8_t, 2> word;

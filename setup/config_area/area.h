@@ -52,8 +52,10 @@ static_assert(sizeof(RelocationEntry) == 4);
 inline constexpr size_t kAreaMarkerBytes = 150;
 extern const std::array<uint8_t, kAreaMarkerBytes> kAreaMarker;
 inline constexpr uint16_t kAreaVersion = 0x02FC;
-inline constexpr uint32_t kAreaVersionOffset = 150;
-inline constexpr uint32_t kAreaRecordOffset = 153;
+inline constexpr uint32_t kAreaVersionOffset = kAreaMarkerBytes;
+inline constexpr uint32_t kAreaByteOffset = kAreaVersionOffset + sizeof(Le16);
+inline constexpr uint32_t kAreaRecordOffset = kAreaByteOffset + 1;
+static_assert(kAreaRecordOffset == 153);
 // Words at the start of the editor's data segment.
 inline constexpr uint32_t kBlockLengthWord = 2;
 inline constexpr uint32_t kBlockParagraphWord = 4;

@@ -11,7 +11,7 @@ namespace {
 
 using oxsetup::kParagraph;
 
-constexpr uint16_t kRelocationTable = 0x1C;
+constexpr uint16_t kRelocationTable = oxsetup::kMzHeaderBytes;  // right after the header
 constexpr uint16_t kStackBytes = 0x100;
 constexpr uint16_t kMaxAlloc = 0xFFFF;
 constexpr uint32_t kPageBytes = 512;
@@ -296,7 +296,7 @@ EditorImage buildEditor(const EditorSettings& settings) {
   putWord(
       f, l.area + oxsetup::kAreaVersionOffset,
       settings.defect == Defect::kWrongVersion ? oxsetup::kAreaVersion - 1 : oxsetup::kAreaVersion);
-  f[l.area + oxsetup::kAreaVersionOffset + 2] = settings.area_byte;
+  f[l.area + oxsetup::kAreaByteOffset] = settings.area_byte;
   const auto record = oxsetup::recordBytes(settings.record);
   std::memcpy(f.data() + l.record, record.data(), record.size());
 

@@ -16,12 +16,13 @@ namespace oxcatch {
 namespace {
 
 constexpr uint16_t kMaxScreenBytes = 0xFFFF;
+constexpr uint16_t kBytesPerCell = 2;  // character, then attribute
 
 struct Screen {
   uint16_t segment;
   uint16_t columns;
   uint16_t rows;
-  uint16_t bytes() const { return static_cast<uint16_t>(columns * rows * 2); }
+  uint16_t bytes() const { return static_cast<uint16_t>(columns * rows * kBytesPerCell); }
 };
 
 std::optional<Screen> visibleScreen(const pc::Memory& mem) {
@@ -31,7 +32,9 @@ std::optional<Screen> visibleScreen(const pc::Memory& mem) {
   Screen s{*segment, mem.read16(pc::bda::at(pc::bda::kColumns)),
            static_cast<uint16_t>(mem.read8(pc::bda::at(pc::bda::kRowsMinusOne)) + 1)};
   // A size the 16-bit write cannot carry would give a cut-off file.
-  if (s.columns == 0 || uint32_t{s.columns} * s.rows * 2 > kMaxScreenBytes) return std::nullopt;
+  if (s.columns == 0 || uint32_t{s.columns} * s.rows * kBytesPerCell > kMaxScreenBytes) {
+    return std::nullopt;
+  }
   return s;
 }
 
@@ -71,20 +74,18 @@ bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t forma
   pc::Memory& mem = m.memory();
   const pc::FarPtr cells{screen.segment, 0};
   if (format_code == format::kNative || format_code == format::kCom) {
-    if (format_code == format::kNative) {
-      const NativeHeader h = nativeHeader(screen.columns, screen.rows);
-      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&h), sizeof h));
-      if (!writeAll(dos, handle, buffer, sizeof h)) return false;
-    } else {
-      const ComProgram c = comProgram(screen.columns, screen.rows);
-      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&c), sizeof c));
-      if (!writeAll(dos, handle, buffer, sizeof c)) return false;
-    }
-    return writeAll(dos, handle, cells, screen.bytes());
+    const auto writeHeader = [&](const auto& header) {
+      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header));
+      return writeAll(dos, handle, buffer, sizeof header);
+    };
+    const bool header_written = format_code == format::kNative
+                                    ? writeHeader(nativeHeader(screen.columns, screen.rows))
+                                    : writeHeader(comProgram(screen.columns, screen.rows));
+    return header_written && writeAll(dos, handle, cells, screen.bytes());
   }
   std::vector<uint16_t> words(size_t{screen.columns} * screen.rows);
   for (size_t i = 0; i < words.size(); ++i) {
-    words[i] = mem.read16(cells + static_cast<uint16_t>(i * 2));
+    words[i] = mem.read16(cells + static_cast<uint16_t>(i * kBytesPerCell));
   }
   // Text goes out in blocks: the same bytes as a write per cell, in a few hundred times fewer
   // DOS calls.

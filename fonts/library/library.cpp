@@ -43,8 +43,8 @@ bool WriteCurrentFont(Library& lib, uint16_t file) {
   return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()));
 }
 
-void EndProgram(Library& lib, uint8_t code) {
-  lib.process.exit(code);
+void EndProgram(Library& lib) {
+  lib.process.exit(0);
 }
 
 }  // namespace oxfonts

@@ -66,6 +66,6 @@ uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes);
 bool WriteCurrentFont(Library& lib, uint16_t file);
 
 // Ends the program with code 0 (every normal and failed end of OXFONTS).
-[[noreturn]] void EndProgram(Library& lib, uint8_t code = 0);
+[[noreturn]] void EndProgram(Library& lib);
 
 }  // namespace oxfonts

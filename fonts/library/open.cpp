@@ -25,8 +25,8 @@ constexpr uint8_t kCaseDistance = 0x20;
 // makes it fast. Keys that straddle two blocks are found through the carried-over tail.
 constexpr size_t kScanBlock = 256 * 1024;
 // A found header's data size must cover its largest offset plus the longest symbol there and
-// the spare byte: 375 + 2 bytes.
-constexpr int kRepairSlack = 377;
+// the spare byte.
+constexpr int kRepairSlack = kMaxSymbolLength + 2;
 
 std::optional<uint32_t> LibrarySize(Library& lib) {
   return lib.dos.seek(lib.file, 0, pc::dos_seek::kFromEnd);

@@ -26,6 +26,8 @@ constexpr size_t kShownLibraryName = 50;
 constexpr int kSizeColumnOffset = 17;  // from the letter's column to the size's
 constexpr uint32_t kCommandPauseMs = 100;
 constexpr uint8_t kMoveToEndKey = 'S';  // never a font's letter
+// The count of fonts after which the list's next letter is not the alphabet's (R, then U).
+constexpr int kFontsBeforeLetterGap = static_cast<int>(kFontLetters.find('R')) + 1;
 constexpr uint8_t kTitleAttribute = attr::kYellow;
 
 // Tenths of a KiB, rounded down but at least 0.1 for any data: "(0.2k)".
@@ -70,8 +72,9 @@ void DrawMainScreen(Library& lib) {
 // for it (after R, and in a full library). A key that moves the font is echoed.
 int AskMoveTarget(Library& lib) {
   int end = lib.font_count + 1;
-  uint8_t end_key =
-      (lib.font_count == 18 || lib.font_count == kMaxFonts) ? kMoveToEndKey : FontLetter(end);
+  uint8_t end_key = (lib.font_count == kFontsBeforeLetterGap || lib.font_count == kMaxFonts)
+                        ? kMoveToEndKey
+                        : FontLetter(end);
   ShowMessage(lib.kit, std::string("Move selected font before font? (A-") +
                            static_cast<char>(end_key) + ",Esc) ");
   for (;;) {

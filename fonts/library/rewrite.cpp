@@ -33,21 +33,23 @@ std::string TempFileName(Library& lib) {
   return SameFile(lib, temp, lib.name) ? folder + std::string(kSpareTempFileName) : temp;
 }
 
-void TempFileFailed(Library& lib, uint16_t temp, bool temp_open, const std::string& temp_name) {
+struct TempFile {
+  uint16_t handle = 0;
+  bool open = false;
+  std::string name;
+  uint32_t size = 0;  // bytes written so far
+};
+
+void TempFileFailed(Library& lib, TempFile& temp) {
   lib.kit.console.clearScreen();
   AlarmBeep(lib.kit);
   WaitForEnter(lib.kit,
                "Error accessing temporary fonts file.\r\n\r\nChanges to current font have not "
                "been saved");
-  if (temp_open) lib.dos.close(temp);
-  lib.dos.remove(temp_name);
+  if (temp.open) lib.dos.close(temp.handle);
+  temp.open = false;
+  lib.dos.remove(temp.name);
 }
-
-struct TempFile {
-  uint16_t handle = 0;
-  std::string name;
-  uint32_t size = 0;  // bytes written so far
-};
 
 // Copies `count` bytes from the library's present position; `data_size` goes into the copied
 // header's data size field (it differs from the old header's for a font the header-key scan
@@ -69,7 +71,7 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
     if (!library_ended) {
       pc::DosResult r = lib.dos.read(lib.file, std::span(piece.data(), n), arrived);
       if (!r.ok) {
-        TempFileFailed(lib, temp.handle, true, temp.name);
+        TempFileFailed(lib, temp);
         return false;
       }
       library_ended = arrived < n;
@@ -86,7 +88,7 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
       if (at >= done && at < done + n) piece[at - done] = (data_size >> (8 * b)) & 0xFF;
     }
     if (!WriteBlock(lib, temp.handle, std::span(piece.data(), n))) {
-      TempFileFailed(lib, temp.handle, true, temp.name);
+      TempFileFailed(lib, temp);
       return false;
     }
     temp.size += n;
@@ -108,12 +110,13 @@ int RewriteLibrary(Library& lib, int position) {
   temp.name = TempFileName(lib);
   pc::DosResult created = lib.dos.create(temp.name);
   if (!created.ok) {
-    TempFileFailed(lib, 0, false, temp.name);
+    TempFileFailed(lib, temp);
     return position;
   }
   temp.handle = created.value;
+  temp.open = true;
   if (!WriteBlock(lib, temp.handle, kSignature)) {
-    TempFileFailed(lib, temp.handle, true, temp.name);
+    TempFileFailed(lib, temp);
     return position;
   }
   temp.size = kSignatureSize;
@@ -131,7 +134,7 @@ int RewriteLibrary(Library& lib, int position) {
       if (!in_file) positions[n - 1] = kNotInFile;
     } else {
       if (!WriteCurrentFont(lib, temp.handle)) {
-        TempFileFailed(lib, temp.handle, true, temp.name);
+        TempFileFailed(lib, temp);
         return position;
       }
       temp.size += kHeaderSize + lib.header.dataSize();
@@ -141,11 +144,12 @@ int RewriteLibrary(Library& lib, int position) {
   // The new library must be on the disk before it takes the old one's name, and the name goes
   // over in one step: at no moment is there no library, or a half-written one, under it.
   if (!lib.dos.commit(temp.handle).ok) {
-    TempFileFailed(lib, temp.handle, true, temp.name);
+    TempFileFailed(lib, temp);
     return position;
   }
+  temp.open = false;  // a failed close is not tried again
   if (!lib.dos.close(temp.handle).ok) {
-    TempFileFailed(lib, 0, false, temp.name);
+    TempFileFailed(lib, temp);
     return position;
   }
   lib.dos.close(lib.file);

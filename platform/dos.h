@@ -1,6 +1,7 @@
 // MS-DOS as the programs reach it through INT 21h: files on host folders, processes with PSPs,
 // memory blocks, vectors, the InDOS and critical-error flags, the console, errors.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -118,6 +119,10 @@ inline constexpr uint16_t kDiskFull = 39;
 inline constexpr uint16_t kFileExists = 80;
 inline constexpr uint16_t kFailOnInt24 = 83;
 }  // namespace dos_error
+
+// DOS keeps a current directory of at most 64 bytes with its closing 00h (47h fills 64 bytes),
+// without the drive and the leading backslash.
+inline constexpr size_t kMaxCurrentDirectoryChars = 63;
 
 // A DOS call made to fail on purpose, for tests of failure paths.
 struct DosFault {

@@ -10,9 +10,6 @@
 namespace pc {
 namespace {
 
-// DOS keeps a current directory of at most 64 bytes with its closing 00h (47h fills 64 bytes).
-constexpr size_t kMaxDirectoryChars = 63;
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 std::string upperCase(std::string_view s) {
@@ -91,7 +88,7 @@ uint16_t DosFileSystem::changeDirectory(std::string_view path) {
   if (!r.exists || !r.directory) return dos_error::kPathNotFound;
   const int drive = r.dos[0] - 'A';
   std::string cwd = r.dos.size() > 3 ? r.dos.substr(3) : std::string();
-  if (cwd.size() > kMaxDirectoryChars) return dos_error::kPathNotFound;
+  if (cwd.size() > kMaxCurrentDirectoryChars) return dos_error::kPathNotFound;
   cwd_[drive] = std::move(cwd);
   return 0;
 }

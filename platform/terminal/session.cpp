@@ -21,7 +21,6 @@ namespace {
 // that cannot show them keeps 25.
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
-constexpr size_t kMaxDosDirectory = 63;  // characters of a DOS current directory
 constexpr uint8_t kDriveD = 3;  // DOS 0Eh counts drive A as 0
 constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
@@ -88,7 +87,7 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   pc::Machine machine(config);
   TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
   machine.setHost(&host);
-  if (cwd.size() > kMaxDosDirectory + 1) {
+  if (cwd.size() > pc::kMaxCurrentDirectoryChars + 1) {
     // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,
     // so relative names still reach it and 47h never hands out a cut path.
     machine.dos().mapDrive('D', here);

@@ -45,7 +45,9 @@ inline constexpr uint8_t kDefaultSpacing = 2;  // one blank
 
 inline constexpr int16_t kNoSymbol = -1;  // symbol offset of a character without a symbol
 
-// Bytes of the encoded symbols.
+// Bytes of the encoded symbols. A symbol is a width byte, a height byte, then its rows up to
+// the terminator.
+inline constexpr size_t kSymbolRowsStart = 2;
 inline constexpr uint8_t kSymbolTerminator = 0x00;
 inline constexpr uint8_t kLineEnd = 0x0D;
 inline constexpr uint8_t kDescenderMark = 0x26;  // '&'

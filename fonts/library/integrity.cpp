@@ -11,7 +11,6 @@ namespace oxfonts {
 
 namespace {
 
-constexpr size_t kRowsStart = 2;  // a terminator search starts behind the width and height
 constexpr uint8_t kYes = 'Y';
 constexpr std::string_view kLineBreak = "\r\n";
 
@@ -62,7 +61,7 @@ void CheckOffsets(Library& lib) {
 // data byte, so that a terminated font never outgrows the size limit.
 size_t Terminate(Library& lib, size_t start, size_t limit) {
   const size_t size = lib.header.dataSize();
-  const size_t first = start + kRowsStart;
+  const size_t first = start + kSymbolRowsStart;  // a terminator search skips width and height
   const size_t last = std::max(first, std::min(start + limit - 1, size));
   size_t t = first;
   while (t < last && lib.data[t] != kSymbolTerminator) ++t;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr size_t kWidthByte = 0;
 constexpr size_t kHeightByte = 1;
-constexpr size_t kRowsStart = 2;                   // rows follow the width and height bytes
 constexpr uint16_t kBytesAroundRows = 3;           // width, height and terminator
 constexpr size_t kLastStorableOffset = INT16_MAX;  // offsets are signed 16-bit
 
@@ -71,7 +70,7 @@ uint16_t ScreenCell(const Library& lib, int column, int row) {
 uint16_t StoredLength(const Library& lib, uint16_t offset) {
   const uint16_t size = lib.header.dataSize();
   if (offset >= size) return 0;
-  size_t t = offset + kRowsStart;
+  size_t t = offset + kSymbolRowsStart;
   while (t < size && lib.data[t] != kSymbolTerminator) ++t;
   if (t >= size) return static_cast<uint16_t>(size - offset);
   return static_cast<uint16_t>(t - offset + 1);
@@ -131,7 +130,7 @@ void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool ma
   const size_t end = std::min<size_t>(lib.header.dataSize(), kMaxDataSize);
   bool descender = false;
   int drawn = 0;
-  for (size_t p = static_cast<uint16_t>(offset) + kRowsStart; p < end;) {
+  for (size_t p = static_cast<uint16_t>(offset) + kSymbolRowsStart; p < end;) {
     const uint8_t b = lib.data[p++];
     if (b == kDescenderMark) {
       descender = true;
@@ -205,7 +204,7 @@ std::vector<uint8_t> EncodeGrid(Library& lib, int left, int top, int width, int 
   while (height >= 1 && ReadGridRow(lib, top + height - 1, left, width).cells == 0) --height;
   if (height <= 0) return {};
 
-  std::vector<uint8_t> out(kRowsStart, 0);
+  std::vector<uint8_t> out(kSymbolRowsStart, 0);
   int widest = 0;
   int above_baseline = 0;
   bool below_baseline = false;

@@ -17,8 +17,7 @@ int RunOxfonts(pc::Process& process) {
   oxfonts::OpenLibrary(*lib);
   oxfonts::FontManager(*lib);
   oxfonts::RewriteLibrary(*lib);
-  if (lib->file_open) lib->dos.close(lib->file);
-  lib->file_open = false;
+  oxfonts::CloseLibrary(*lib);
   lib->kit.console.clearScreen();
   oxfonts::ShowCursor(lib->kit);
   return 0;

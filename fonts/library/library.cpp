@@ -43,6 +43,11 @@ bool WriteCurrentFont(Library& lib, uint16_t file) {
   return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()));
 }
 
+void CloseLibrary(Library& lib) {
+  if (lib.file_open) lib.dos.close(lib.file);
+  lib.file_open = false;
+}
+
 void EndProgram(Library& lib) {
   lib.process.exit(0);
 }

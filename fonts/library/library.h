@@ -65,6 +65,9 @@ uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes);
 // at its present position; true when everything was written.
 bool WriteCurrentFont(Library& lib, uint16_t file);
 
+// Closes the library file if it is open.
+void CloseLibrary(Library& lib);
+
 // Ends the program with code 0 (every normal and failed end of OXFONTS).
 [[noreturn]] void EndProgram(Library& lib);
 

@@ -187,8 +187,7 @@ void ReadDirectory(Library& lib) {
 }
 
 void FatalFileError(Library& lib, std::string_view what) {
-  if (lib.file_open) lib.dos.close(lib.file);
-  lib.file_open = false;
+  CloseLibrary(lib);
   AlarmBeep(lib.kit);
   lib.kit.console.clearScreen();
   lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display

@@ -31,6 +31,15 @@ DosResult result(const Regs& r) {
 }
 }  // namespace
 
+// A call that takes nothing but its function number (and AL).
+Regs DosCalls::call(uint8_t function, uint8_t al) {
+  Regs r;
+  r.setAh(function);
+  r.setAl(al);
+  m_.interrupt(irq::kDos, r);
+  return r;
+}
+
 // A call that takes a name at DS:DX, with AL and CX as the function wants them.
 DosResult DosCalls::nameCall(uint8_t function, std::string_view name, uint8_t al, uint16_t cx) {
   Regs r;
@@ -157,12 +166,22 @@ DosResult DosCalls::trueName(std::string_view name, std::string& full) {
   return result(r);
 }
 
-uint8_t DosCalls::currentDrive() {
+uint8_t DosCalls::currentDrive() { return call(dos_fn::kCurrentDrive).al(); }
+
+void DosCalls::selectDrive(uint8_t drive) {
   Regs r;
-  r.setAh(dos_fn::kCurrentDrive);
+  r.setAh(dos_fn::kSelectDrive);
+  r.setDl(drive);
   m_.interrupt(irq::kDos, r);
-  return r.al();
 }
+
+DosResult DosCalls::changeDirectory(std::string_view path) { return nameCall(dos_fn::kChangeDir, path, 0, 0); }
+
+DosResult DosCalls::findFirst(std::string_view pattern, uint16_t attributes) {
+  return nameCall(dos_fn::kFindFirst, pattern, 0, attributes);
+}
+
+DosResult DosCalls::findNext() { return result(call(dos_fn::kFindNext)); }
 
 DosResult DosCalls::currentDirectory(uint8_t drive, std::string& path) {
   Regs r;
@@ -176,10 +195,7 @@ DosResult DosCalls::currentDirectory(uint8_t drive, std::string& path) {
 }
 
 FarPtr DosCalls::getVector(uint8_t n) {
-  Regs r;
-  r.setAh(dos_fn::kGetVector);
-  r.setAl(n);
-  m_.interrupt(irq::kDos, r);
+  const Regs r = call(dos_fn::kGetVector, n);
   return {r.es, r.bx};
 }
 
@@ -192,41 +208,21 @@ void DosCalls::setVector(uint8_t n, FarPtr handler) {
   m_.interrupt(irq::kDos, r);
 }
 
-uint16_t DosCalls::version() {
-  Regs r;
-  r.setAh(dos_fn::kVersion);
-  m_.interrupt(irq::kDos, r);
-  return r.ax;
-}
+uint16_t DosCalls::version() { return call(dos_fn::kVersion).ax; }
 
 FarPtr DosCalls::inDosFlag() {
-  Regs r;
-  r.setAh(dos_fn::kInDosAddress);
-  m_.interrupt(irq::kDos, r);
+  const Regs r = call(dos_fn::kInDosAddress);
   return {r.es, r.bx};
 }
 
 FarPtr DosCalls::swappableDataArea() {
-  Regs r;
-  r.setAh(dos_fn::kServer);
-  r.setAl(dos_fn::kSwappableArea);
-  m_.interrupt(irq::kDos, r);
+  const Regs r = call(dos_fn::kServer, dos_fn::kSwappableArea);
   return {r.ds, r.si};
 }
 
-uint16_t DosCalls::getPsp() {
-  Regs r;
-  r.setAh(dos_fn::kGetPsp);
-  m_.interrupt(irq::kDos, r);
-  return r.bx;
-}
+uint16_t DosCalls::getPsp() { return call(dos_fn::kGetPsp).bx; }
 
-uint16_t DosCalls::getPspOld() {
-  Regs r;
-  r.setAh(dos_fn::kGetPspOld);
-  m_.interrupt(irq::kDos, r);
-  return r.bx;
-}
+uint16_t DosCalls::getPspOld() { return call(dos_fn::kGetPspOld).bx; }
 
 void DosCalls::setPsp(uint16_t segment) {
   Regs r;
@@ -236,9 +232,7 @@ void DosCalls::setPsp(uint16_t segment) {
 }
 
 FarPtr DosCalls::getDta() {
-  Regs r;
-  r.setAh(dos_fn::kGetDta);
-  m_.interrupt(irq::kDos, r);
+  const Regs r = call(dos_fn::kGetDta);
   return {r.es, r.bx};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
 
@@ -49,6 +50,11 @@ class DosCalls {
   DosResult trueName(std::string_view name, std::string& full);
 
   uint8_t currentDrive();                    // 0 = A
+  void selectDrive(uint8_t drive);           // 0 = A; an unknown drive changes nothing
+  DosResult changeDirectory(std::string_view path);
+  // Directory search into the current DTA; the error is 18 (no more files) at the end.
+  DosResult findFirst(std::string_view pattern, uint16_t attributes);
+  DosResult findNext();
   DosResult currentDirectory(uint8_t drive, std::string& path);  // drive 0 = default
   FarPtr getVector(uint8_t n);
   void setVector(uint8_t n, FarPtr handler);
@@ -71,6 +77,7 @@ class DosCalls {
 
  private:
   FarPtr putName(std::string_view name, uint16_t at = 0);
+  Regs call(uint8_t function, uint8_t al = 0);
   DosResult nameCall(uint8_t function, std::string_view name, uint8_t al, uint16_t cx);
   DosResult handleCall(uint8_t function, uint16_t handle, FarPtr buffer, uint16_t count);
   Machine& m_;

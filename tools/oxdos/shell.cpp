@@ -15,12 +15,12 @@ namespace oxdos {
 namespace {
 
 // The shell's own memory: the line buffer and the disk transfer area in the first part, the
-// DOS calls' scratch area in the last 64 KiB.
-constexpr uint32_t kImageBytes = 0x20000;
+// The shell's own memory: the line buffer, its DTA and the TYPE buffer (DosCalls moves names
+// through the transfer area behind the image).
+constexpr uint32_t kImageBytes = 0x1000;
 constexpr uint16_t kLineBufferOffset = 0x0000;
 constexpr uint8_t kLineCapacity = 127;
 constexpr uint16_t kDtaOffset = 0x0100;
-constexpr uint16_t kPatternOffset = 0x0200;
 constexpr uint16_t kReadChunk = 512;
 constexpr uint16_t kReadBufferOffset = 0x0400;
 constexpr uint16_t kStdout = 1;
@@ -72,10 +72,7 @@ class Shell {
 
   void selectDrive(char letter) {
     const uint8_t wanted = static_cast<uint8_t>(letter - 'A');
-    pc::Regs r;
-    r.setAh(pc::dos_fn::kSelectDrive);
-    r.setDl(wanted);
-    m_.interrupt(pc::irq::kDos, r);
+    dos_.selectDrive(wanted);
     if (dos_.currentDrive() != wanted) say("Invalid drive\r\n");
   }
 
@@ -157,14 +154,7 @@ class Shell {
       say(currentDirectory() + kCrLf);
       return;
     }
-    pc::Regs r;
-    r.setAh(pc::dos_fn::kChangeDir);
-    const pc::FarPtr name = p_.image() + kPatternOffset;
-    m_.memory().writeAsciiz(name, argument);
-    r.ds = name.seg;
-    r.dx = name.off;
-    m_.interrupt(pc::irq::kDos, r);
-    if (r.carry()) say("Invalid directory\r\n");
+    if (!dos_.changeDirectory(argument).ok) say("Invalid directory\r\n");
   }
 
   void dir(const std::string& argument) {
@@ -172,22 +162,15 @@ class Shell {
     if (!pattern.empty() && (pattern.back() == '\\' || pattern.back() == ':')) pattern += "*.*";
     const pc::FarPtr dta = p_.image() + kDtaOffset;
     dos_.setDta(dta);
-    const pc::FarPtr name = p_.image() + kPatternOffset;
-    m_.memory().writeAsciiz(name, pattern);
     say(" Directory of " + currentDirectory() + "\r\n\r\n");
-    pc::Regs r;
-    r.setAh(pc::dos_fn::kFindFirst);
-    r.cx = pc::dos_attr::kDirectory;
-    r.ds = name.seg;
-    r.dx = name.off;
-    m_.interrupt(pc::irq::kDos, r);
-    if (r.carry() && r.ax != pc::dos_error::kNoMoreFiles) {
+    pc::DosResult found = dos_.findFirst(pattern, pc::dos_attr::kDirectory);
+    if (!found.ok && found.error != pc::dos_error::kNoMoreFiles) {
       say("File not found\r\n");
       return;
     }
     int files = 0;
     uint64_t bytes = 0;
-    while (!r.carry()) {
+    while (found.ok) {
       const std::string entry = m_.memory().readAsciiz(dta + dta::kName, 13);
       const uint8_t attr = m_.memory().read8(dta + dta::kAttribute);
       const uint32_t size = m_.memory().read32(dta + dta::kSize);
@@ -207,9 +190,7 @@ class Shell {
         bytes += size;
       }
       say(text);
-      r = pc::Regs{};
-      r.setAh(pc::dos_fn::kFindNext);
-      m_.interrupt(pc::irq::kDos, r);
+      found = dos_.findNext();
     }
     char total[64];
     std::snprintf(total, sizeof total, "%9d file(s) %12llu bytes\r\n", files,

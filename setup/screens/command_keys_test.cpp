@@ -561,5 +561,17 @@ TEST(CommandKeys, LeavingWithoutSavingLeavesUnchangedAlone) {
   EXPECT_TRUE(s.changedBytes().empty());
 }
 
+TEST(CommandKeys, ASavedKeyIsThereOnTheNextStart) {
+  Screen s;
+  s.play({"\r/\r", "\x1b", "y", "q", "y"});
+  ASSERT_EQ(s.h.exitCode(), 0);
+  pc::Harness again;
+  again.writeFile(kExe, s.file());
+  again.start(oxsetupProgram());
+  again.type("\re");
+  EXPECT_EQ(again.row(4),
+            "│ Cursor Up                  <Up>               /                              │");
+}
+
 }  // namespace
 }  // namespace oxsetup

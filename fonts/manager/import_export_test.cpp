@@ -173,6 +173,21 @@ TEST_F(FontFiles, ImportNamesAreCheckedBeforeAnythingIsRead) {
   Quit();
 }
 
+TEST_F(FontFiles, ReadErrorInTheFontFileCountsAsAnInvalidFileAndTheRunGoesOn) {
+  std::vector<std::string> library = Fonts("LIB", 2);
+  std::vector<std::string> in = Fonts("IN", 2);
+  Start(library);
+  h.writeFile("IN.OXF", LibraryBytes(in));
+  // The signature, the first font and the second header arrive; the second font's data fails.
+  Inject(FailCall(pc::dos_fn::kRead, "IN.OXF", pc::dos_error::kReadFault, 1, 4));
+  Import("in");
+  EXPECT_TRUE(h.running());
+  EXPECT_EQ(Message(), kInvalid);
+  h.type(kEnter);
+  Quit();
+  EXPECT_EQ(Library(), LibraryBytes(Join(library, {in[0]})));
+}
+
 TEST_F(FontFiles, ImportIntoAFullLibraryIsRefused) {
   std::vector<std::string> library = Fonts("F", kMaxFonts, 4);
   Start(library);

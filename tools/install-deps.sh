@@ -9,6 +9,7 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v dosbox >/dev/null || need+=(dosbox)
 command -v tmux >/dev/null || need+=(tmux)
+[ -f /usr/include/vterm.h ] || need+=(libvterm-dev pkg-config)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -370,6 +370,11 @@ int runCommand(const Options& options) {
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
       if (n <= 0) {
         input_open = false;
+        // The end of input that is not a terminal ends the command's input too.
+        termios t{};
+        if (!::isatty(STDIN_FILENO) && ::tcgetattr(master, &t) == 0) {
+          writeAll(master, reinterpret_cast<const char*>(&t.c_cc[VEOF]), 1);
+        }
         return;
       }
       std::string out;
@@ -404,9 +409,7 @@ int runCommand(const Options& options) {
         if (errno == EINTR) continue;
         break;
       }
-      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) relayOutput();
-      if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();
-      if (fds[2].revents & POLLIN) capturer.onTimer(emulator.screen());
+      // Signals first: a resize reaches the command before the keys typed after it.
       if (fds[1].revents & POLLIN) {
         while (const int s = signals.next()) {
           if (s == SIGWINCH) {
@@ -421,6 +424,9 @@ int runCommand(const Options& options) {
           }
         }
       }
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) relayOutput();
+      if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();
+      if (fds[2].revents & POLLIN) capturer.onTimer(emulator.screen());
     }
     // What the command wrote before it ended still reaches the screen.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -15,11 +15,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+
+#ifdef OX_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -225,6 +230,12 @@ class Terminal {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  void resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+  }
   bool restored() const {
     termios after{};
     ::tcgetattr(slave_, &after);
@@ -275,6 +286,83 @@ TEST(OxcatchRun, TheHotKeyWritesAnAnsiFileThatDecodesToTheScreen) {
   EXPECT_EQ(decodeAnsi(ans), expectedCells());
 }
 
+#ifdef OX_HAVE_ZLIB
+// The pixels of a palette PNG as ansilove writes them (unfiltered rows), as RGB triples.
+std::optional<std::vector<uint32_t>> pixelsOf(const std::string& png) {
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+           uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  };
+  uint32_t width = 0, height = 0, depth = 0;
+  std::string palette, compressed;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = be32(at);
+    const std::string type = png.substr(at + 4, 4);
+    const std::string body = png.substr(at + 8, length);
+    if (type == "IHDR") {
+      width = be32(at + 8);
+      height = be32(at + 12);
+      depth = uint8_t(body[8]);
+      if (uint8_t(body[9]) != 3) return std::nullopt;  // not a palette image
+    } else if (type == "PLTE") {
+      palette = body;
+    } else if (type == "IDAT") {
+      compressed += body;
+    }
+    at += 12 + length;
+  }
+  const size_t stride = (size_t(width) * depth + 7) / 8;
+  std::string raw((stride + 1) * height, '\0');
+  uLongf size = raw.size();
+  if (depth == 0 ||
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                 reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK) {
+    return std::nullopt;
+  }
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < height; ++y) {
+    const char* row = raw.data() + y * (stride + 1);
+    if (row[0] != 0) return std::nullopt;  // a filtered row
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t bit = size_t(x) * depth;
+      const unsigned index =
+          (uint8_t(row[1 + bit / 8]) >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+      if (index * 3 + 2 >= palette.size()) return std::nullopt;
+      pixels.push_back(uint32_t(uint8_t(palette[index * 3])) << 16 |
+                       uint32_t(uint8_t(palette[index * 3 + 1])) << 8 |
+                       uint8_t(palette[index * 3 + 2]));
+    }
+  }
+  return pixels;
+}
+
+// ansilove draws the ANSI file and the emulated cells (as a raw cell file) alike. With its
+// iCE colours on, blink shows as a bright background in both.
+TEST(OxcatchRun, AnsiloveDrawsTheAnsiFileAsTheEmulatedCells) {
+  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
+  Dir dir;
+  captureThePaintedScreen(dir, {"/KEY", "/ANSI"},
+                          "\x1d"
+                          "5",
+                          "SCRN0000.ANS");
+  std::ofstream bin(dir.path() / "cells.bin", std::ios::binary);
+  for (uint16_t cell : expectedCells()) bin << char(cell & 0xFF) << char(cell >> 8);
+  bin.close();
+  const std::string d = dir.path().string();
+  ASSERT_EQ(std::system(("ansilove -q -i -o " + d + "/ans.png " + d +
+                         "/SCRN0000.ANS >/dev/null && "
+                         "ansilove -q -i -c 80 -o " +
+                         d + "/bin.png " + d + "/cells.bin >/dev/null")
+                            .c_str()),
+            0);
+  const auto drawn = pixelsOf(readFile(dir.path() / "ans.png"));
+  const auto cells = pixelsOf(readFile(dir.path() / "bin.png"));
+  ASSERT_TRUE(drawn && cells);
+  EXPECT_EQ(drawn->size(), size_t(640) * 400);
+  EXPECT_TRUE(*drawn == *cells);
+}
+#endif
+
 TEST(OxcatchRun, KeyWordsChooseTheHexDigitAfterThePrefix) {
   Dir dir;
   const std::string asc = captureThePaintedScreen(dir, {"/KEY", "ALT", "CTRL", "/ASCII"},
@@ -313,6 +401,46 @@ TEST(OxcatchRun, NamesInUseArePassedOverAndNeverTouched) {
   EXPECT_EQ(readFile(dir.path() / "SCRN0000.ASC"), "mine");
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
   EXPECT_EQ(readFile(dir.path() / "SCRN0002.ASC"), expectedAscii());
+}
+
+TEST(OxcatchRun, TheCommandAndTheCaptureFollowAResizedTerminal) {
+  Dir dir;
+  Terminal t({"/ASCII", "/DIR", dir.path().string(), "--", "sh", "-c",
+              "echo go; read x; stty size; echo bottom; read y"});
+  ASSERT_TRUE(t.readUntilShown("go"));
+  t.resize(30, 100);
+  t.type("\n");
+  EXPECT_TRUE(t.readUntilShown("30 100\r\nbottom"));
+  t.type(
+      "\x1d"
+      "5");
+  EXPECT_TRUE(t.readUntil([&] { return fs::exists(dir.path() / "SCRN0000.ASC"); }));
+  t.type("\n");
+  EXPECT_EQ(t.exitStatus(), 0);
+  const std::string asc = readFile(dir.path() / "SCRN0000.ASC");
+  EXPECT_EQ(std::count(asc.begin(), asc.end(), '\n'), 30);
+  EXPECT_NE(asc.find("30 100\r\nbottom\r\n"), std::string::npos) << asc;
+}
+
+TEST(OxcatchRun, TheEndOfPipedInputEndsTheCommandsInput) {
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::close(in[1]);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(kRun.c_str(), kRun.c_str(), "--", "sh", "-c", "cat; exit 5", nullptr);
+    ::_exit(99);
+  }
+  ::close(in[0]);
+  ASSERT_EQ(::write(in[1], "text\n", 5), 5);
+  ::close(in[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 // Runs oxcatch-run without a terminal; its exit status and what it wrote to stderr.

@@ -420,7 +420,9 @@ int runCommand(const Options& options) {
             int st = 0;
             if (::waitpid(child, &st, WNOHANG) == child) status = st;
           } else {
-            ::kill(-child, s);  // the command's own process group, as the terminal would
+            // To the job in front on the command's terminal, as a terminal's own keys would.
+            const pid_t front = ::tcgetpgrp(master);
+            ::kill(front > 0 ? -front : -child, s);
           }
         }
       }

@@ -230,6 +230,7 @@ class Terminal {
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  void signal(int s) { ::kill(pid_, s); }
   void resize(int rows, int columns) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -441,6 +442,31 @@ TEST(OxcatchRun, TheEndOfPipedInputEndsTheCommandsInput) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+TEST(OxcatchRun, AFailedCaptureRingsAndIsReportedOnceTheCommandEnds) {
+  Dir dir;
+  const fs::path gone = dir.path() / "gone";
+  fs::create_directory(gone);
+  Terminal t({"/DIR", gone.string(), "--", kPaint});
+  ASSERT_TRUE(t.readUntilShown("READY"));
+  fs::remove(gone);
+  t.type(
+      "\x1d"
+      "5");
+  EXPECT_TRUE(t.readUntilShown("\a\a\a"));
+  t.type("\n");
+  EXPECT_EQ(t.exitStatus(), 3);
+  EXPECT_TRUE(t.readUntilShown("oxcatch-run: capture failed: "));
+  EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST(OxcatchRun, AnInterruptSentToOxcatchRunReachesTheCommand) {
+  Terminal t(
+      {"--", "sh", "-c", "trap 'echo caught; exit 7' INT; echo go; while :; do sleep 0.05; done"});
+  ASSERT_TRUE(t.readUntilShown("go"));
+  t.signal(SIGINT);
+  EXPECT_EQ(t.exitStatus(), 7);
 }
 
 // Runs oxcatch-run without a terminal; its exit status and what it wrote to stderr.

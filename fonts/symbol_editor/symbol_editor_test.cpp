@@ -95,6 +95,10 @@ struct CellEdit {
   const char* position;
 };
 
+void PrintTo(const CellEdit& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CellEdits : public SymbolEditor, public ::testing::WithParamInterface<CellEdit> {};
 
 TEST_P(CellEdits, ShiftTheRowAsTheKeySays) {

@@ -52,9 +52,9 @@ TEST_F(Dialogs, ColourDialogShowsTheColoursAndAsksForForegroundFirst) {
 
 struct ColourEntry {
   const char* name;
-  bool from_9e;                // the colour taken from a 9Eh cell with Alt-U first
-  const char* shown;           // the current colours the dialog shows
-  const char* foreground;      // typed lines
+  bool from_9e;            // the colour taken from a 9Eh cell with Alt-U first
+  const char* shown;       // the current colours the dialog shows
+  const char* foreground;  // typed lines
   const char* background;
   uint8_t colour;
 };
@@ -83,15 +83,15 @@ TEST_P(ColourEntries, GiveTheNewColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ColourEntries,
-    ::testing::Values(
-        ColourEntry{"EnterTwiceKeepsTheColour", false, " Foreground=15  Background=0 ", "\r", "\r",
-                    0x0F},
-        ColourEntry{"ThirtyOneIsBlinkingWhite", false, " Foreground=15  Background=0 ", "31\r",
-                    "\r", 0x8F},
-        ColourEntry{"OutOfRangeAndNonNumbersAreAskedAgain", false,
-                    " Foreground=15  Background=0 ", "32\r-1\r1x\r+5\r", "8\r9\r3\r", 0x35},
-        ColourEntry{"ABlinkingColourSplitsAndJoins", true, " Foreground=30  Background=1 ", "7\r",
-                    "4\r", 0x47}),
+    ::testing::Values(ColourEntry{"EnterTwiceKeepsTheColour", false,
+                                  " Foreground=15  Background=0 ", "\r", "\r", 0x0F},
+                      ColourEntry{"ThirtyOneIsBlinkingWhite", false,
+                                  " Foreground=15  Background=0 ", "31\r", "\r", 0x8F},
+                      ColourEntry{"OutOfRangeAndNonNumbersAreAskedAgain", false,
+                                  " Foreground=15  Background=0 ", "32\r-1\r1x\r+5\r", "8\r9\r3\r",
+                                  0x35},
+                      ColourEntry{"ABlinkingColourSplitsAndJoins", true,
+                                  " Foreground=30  Background=1 ", "7\r", "4\r", 0x47}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Dialogs, ARefusedNumberKeepsTheCursorOnItsField) {
@@ -112,8 +112,8 @@ TEST_F(Dialogs, EachDialogGivesTheScreenBackByteForByte) {
     const char* name;
     uint8_t alt_key;
     const char* answer;
-  } cases[] = {{"colours", letter::kA, "\r\r"}, {"key sets", letter::kF, "\x1b"},
-               {"help", letter::kH, "x"}};
+  } cases[] = {
+      {"colours", letter::kA, "\r\r"}, {"key sets", letter::kF, "\x1b"}, {"help", letter::kH, "x"}};
   EditColour();
   Keys("z>v");  // a change, and the cursor off its start
   for (const Case& c : cases) {
@@ -136,8 +136,7 @@ TEST_F(Dialogs, KeySetsScreenListsTheSetsAndMovesItsMarker) {
   EXPECT_EQ(h->row(2).substr(23, 36), "Extended Character Function Key Sets");
   EXPECT_EQ(h->row(5).substr(18, 46), "      F1  F2  F3  F4  F5  F6  F7  F8  F9  F10 ");
   EXPECT_EQ(h->row(6).substr(18, 5), " Set ");
-  EXPECT_EQ(h->row(7).substr(18),
-            "   1   ┌   ┐   └   ┘   ─   │   ├   ┤   ┴   ┬    <── Current   ");
+  EXPECT_EQ(h->row(7).substr(18), "   1   ┌   ┐   └   ┘   ─   │   ├   ┤   ┴   ┬    <── Current   ");
   EXPECT_EQ(h->row(21).substr(18),
             "  15   ô   ö   ò   ó   º   û   ü   ù   ú   Ü   " + std::string(15, ' '));
   EXPECT_EQ(h->row(24).substr(17),

@@ -44,10 +44,10 @@ uint16_t GridCell(const Editor& e, int column, int row);
 void SetGridCell(Editor& e, int column, int row, uint16_t cell);
 uint16_t CellUnderCursor(const Editor& e);
 
-void UseFullScreen(Editor& e);      // hides the cursor, remembers the window, whole screen
-void RestoreEditWindow(Editor& e);  // the remembered window again
-void OpenOverlayScreen(Editor& e);  // saves all 4000 bytes, then a clear yellow screen
-void CloseOverlayScreen(Editor& e); // the window and the 4000 bytes as they were
+void UseFullScreen(Editor& e);       // hides the cursor, remembers the window, whole screen
+void RestoreEditWindow(Editor& e);   // the remembered window again
+void OpenOverlayScreen(Editor& e);   // saves all 4000 bytes, then a clear yellow screen
+void CloseOverlayScreen(Editor& e);  // the window and the 4000 bytes as they were
 void PlaceCharacter(Editor& e, uint8_t ch);
 uint8_t ConfirmContinue(Editor& e, std::string_view message);  // 'Y' or 'N'
 

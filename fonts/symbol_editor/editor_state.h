@@ -11,11 +11,11 @@ inline constexpr int kKeySets = 15;
 
 // Where the line drawing pen stands (see line_drawing.h).
 struct LineDrawingState {
-  int chosen_style = 1;       // 1 to 4
-  uint8_t working_char = 0;   // the box character being built for the cell under the cursor
-  int cell_style = 0;         // 0: the cell held no box character; else 1 to 4
-  int shape = 1;              // 1 to 11, the shape of the working character
-  bool fresh_cell = false;    // the cell held no box character when it was entered
+  int chosen_style = 1;      // 1 to 4
+  uint8_t working_char = 0;  // the box character being built for the cell under the cursor
+  int cell_style = 0;        // 0: the cell held no box character; else 1 to 4
+  int shape = 1;             // 1 to 11, the shape of the working character
+  bool fresh_cell = false;   // the cell held no box character when it was entered
 };
 
 struct EditorSettings {

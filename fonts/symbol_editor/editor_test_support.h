@@ -15,8 +15,8 @@
 #include "fonts/program.h"
 #include "platform/bios_data.h"
 #include "platform/cp437.h"
-#include "platform/harness.h"
 #include "platform/cpu.h"
+#include "platform/harness.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 
@@ -137,7 +137,8 @@ class EditorTest : public ::testing::Test {
   // Grid row r (1 to 12) as UTF-8, 30 cells.
   std::string GridRow(int r) const {
     std::string s;
-    for (int c = 0; c < kGridWidth; ++c) s += static_cast<char>(h->charAt(kGridLeft + c, kGridTop + r - 1));
+    for (int c = 0; c < kGridWidth; ++c)
+      s += static_cast<char>(h->charAt(kGridLeft + c, kGridTop + r - 1));
     return pc::cp437::toUtf8(s);
   }
   uint8_t GridAttr(int column, int row) const {

@@ -59,10 +59,10 @@ constexpr std::array<int, kDirections> kEntryRule = {1, 2, 3, 4};
 // Leaving a cell that was fresh: by the arrow key (rows) and the move that brought the cursor
 // here (columns); a reversal takes no rule.
 constexpr std::array<std::array<int, kDirections>, kDirections> kFreshLeaveRule = {{
-    {2, kNoRule, 5, 6},   // Up
-    {kNoRule, 1, 7, 8},   // Down
-    {9, 10, 4, kNoRule},  // Left
-    {11, 12, kNoRule, 3}, // Right
+    {2, kNoRule, 5, 6},    // Up
+    {kNoRule, 1, 7, 8},    // Down
+    {9, 10, 4, kNoRule},   // Left
+    {11, 12, kNoRule, 3},  // Right
 }};
 // Leaving a cell that held a line: add the line towards the key.
 constexpr std::array<int, kDirections> kLeaveRule = {2, 1, 4, 3};
@@ -139,8 +139,7 @@ void JoinOnEntry(Editor& e) {
   pen.chosen_style = e.keep.key_set <= kLineStyles ? e.keep.key_set : 1;
   pen.working_char = CellUnderCursor(e) & 0xFF;
   if (e.move == Direction::kNone) return;
-  pen.fresh_cell =
-      pen.working_char < kFirstBoxCharacter || pen.working_char > kLastBoxCharacter;
+  pen.fresh_cell = pen.working_char < kFirstBoxCharacter || pen.working_char > kLastBoxCharacter;
   if (pen.fresh_cell) {
     pen.shape = Vertical(e.move) ? kVertical : kHorizontal;
     pen.cell_style = 0;
@@ -161,8 +160,8 @@ void JoinOnLeave(Editor& e, uint8_t arrow) {
     pen.working_char = BoxCharacter(pen.chosen_style, pen.shape);
   }
   const Direction key = ArrowDirection(arrow);
-  ApplyJoinRule(pen, pen.fresh_cell ? kFreshLeaveRule[Index(key)][Index(e.move)]
-                                    : kLeaveRule[Index(key)]);
+  ApplyJoinRule(
+      pen, pen.fresh_cell ? kFreshLeaveRule[Index(key)][Index(e.move)] : kLeaveRule[Index(key)]);
   StoreLineCharacter(e, Vertical(key));
 }
 

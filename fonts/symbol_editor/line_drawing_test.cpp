@@ -14,7 +14,8 @@ TEST(BoxCharacters, EveryStyleHasItsElevenShapes) {
   const char* styles[] = {"┌┐└┘─│├┤┴┬┼", "╔╗╚╝═║╠╣╩╦╬", "╒╕╘╛═│╞╡╧╤╪", "╓╖╙╜─║╟╢╨╥╫"};
   for (int style = 1; style <= kLineStyles; ++style) {
     std::string shapes;
-    for (int shape = 1; shape <= kShapes; ++shape) shapes += static_cast<char>(BoxCharacter(style, shape));
+    for (int shape = 1; shape <= kShapes; ++shape)
+      shapes += static_cast<char>(BoxCharacter(style, shape));
     EXPECT_EQ(pc::cp437::toUtf8(shapes), styles[style - 1]);
   }
 }
@@ -41,8 +42,9 @@ TEST_P(LineDrawing, LaysAndJoinsLines) {
   Start(FontWithSymbols("LINES", kBlockFont, symbols));
   Edit('A');
   GoTo(s.column, s.row);
-  if (s.set != 1) h->press(pc::scan::fKey(s.set <= 10 ? s.set : s.set - 10),
-                           s.set <= 10 ? pc::mod::kAlt : pc::mod::kCtrl);
+  if (s.set != 1)
+    h->press(pc::scan::fKey(s.set <= 10 ? s.set : s.set - 10),
+             s.set <= 10 ? pc::mod::kAlt : pc::mod::kCtrl);
   Keys(s.keys);
   for (int r = 1; r <= kGridHeight; ++r) {
     const std::string expected = r <= static_cast<int>(s.result.size()) ? s.result[r - 1] : "";
@@ -50,7 +52,7 @@ TEST_P(LineDrawing, LaysAndJoinsLines) {
   }
 }
 
-const std::vector<std::string> kTwelveRows = {"1", "2", "3",  "4",  "5",  "6",
+const std::vector<std::string> kTwelveRows = {"1", "2", "3", "4",  "5",  "6",
                                               "7", "8", "9", "10", "11", "12"};
 std::vector<std::string> TwelveRowsEndingIn(const std::string& last) {
   std::vector<std::string> rows = kTwelveRows;
@@ -58,40 +60,76 @@ std::vector<std::string> TwelveRowsEndingIn(const std::string& last) {
   return rows;
 }
 
+// Each stroke: name; start grid; cursor column and row; function key set; keys; resulting grid.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Strokes, LineDrawing,
     ::testing::Values(
-        Stroke{"AStrokeNeverMarksItsStart", {}, 5, 5, 1, "M>>>", {"", "", "", "", "     ───"}},
+        Stroke{"AStrokeNeverMarksItsStart", {}, 5, 5, 1, "M>>>",
+               {"", "", "", "", "     ───"}},
         Stroke{"TurningDownBendsACorner", {}, 5, 5, 1, "M>>>vv",
-               {"", "", "", "", "     ──┐", "       │", "       │"}},
+               {"", "", "", "", "     ──┐",
+                                "       │",
+                                "       │"}},
         Stroke{"TurningLeftBendsAgain", {}, 5, 5, 1, "M>>>vv<",
-               {"", "", "", "", "     ──┐", "       │", "      ─┘"}},
+               {"", "", "", "", "     ──┐",
+                                "       │",
+                                "      ─┘"}},
         Stroke{"EnteringALineFromAboveMakesATee", {"", "", "─────"}, 3, 1, 1, "Mvv",
-               {"", "  │", "──┴──"}},
+               {"",
+                "  │",
+                "──┴──"}},
         Stroke{"LeavingItDownwardMakesACross", {"", "", "─────"}, 3, 1, 1, "Mvvv",
-               {"", "  │", "──┼──", "  │"}},
+               {"",
+                "  │",
+                "──┼──",
+                "  │"}},
         Stroke{"EnteringAVerticalFromTheLeft", {"  │", "  │", "  │"}, 1, 2, 1, "M>>",
-               {"  │", " ─┤", "  │"}},
+               {"  │",
+                " ─┤",
+                "  │"}},
         Stroke{"LeavingItRightward", {"  │", "  │", "  │"}, 1, 2, 1, "M>>>",
-               {"  │", " ─┼─", "  │"}},
+               {"  │",
+                " ─┼─",
+                "  │"}},
         Stroke{"SingleDownAcrossADouble", {"", "", "═════"}, 3, 1, 1, "Mvv",
-               {"", "  │", "══╧══"}},
+               {"",
+                "  │",
+                "══╧══"}},
         Stroke{"SingleDownThroughADouble", {"", "", "═════"}, 3, 1, 1, "Mvvv",
-               {"", "  │", "══╪══", "  │"}},
+               {"",
+                "  │",
+                "══╪══",
+                "  │"}},
         Stroke{"DoubleRightAcrossASingle", {"  │", "  │", "  │"}, 1, 2, 2, "M>>",
-               {"  │", " ═╡", "  │"}},
+               {"  │",
+                " ═╡",
+                "  │"}},
         Stroke{"DoubleRightThroughASingle", {"  │", "  │", "  │"}, 1, 2, 2, "M>>>",
-               {"  │", " ═╪═", "  │"}},
-        Stroke{"DoubleCorner", {}, 1, 1, 2, "M>>v", {" ═╗", "  ║"}},
-        Stroke{"SetsBeyondFourDrawSingleLines", {}, 1, 1, 7, "M>>v", {" ─┐", "  │"}},
+               {"  │",
+                " ═╪═",
+                "  │"}},
+        Stroke{"DoubleCorner", {}, 1, 1, 2, "M>>v",
+               {" ═╗",
+                "  ║"}},
+        Stroke{"SetsBeyondFourDrawSingleLines", {}, 1, 1, 7, "M>>v",
+               {" ─┐",
+                "  │"}},
         Stroke{"TheLastCellTakesALineAndNothingScrolls", kTwelveRows, 28, 12, 1, "M>>>",
                TwelveRowsEndingIn("12                          ──")},
         Stroke{"AMoveBlockedAtTheEdgeStillBends", {}, 28, 1, 1, "M>>>v",
-               {"                            ─┐", "                             │"}},
-        Stroke{"AReversalPutsNoRuleOnTheCellLeft", {}, 1, 1, 1, "M>><", {" ──"}},
-        Stroke{"ATypedCharacterStartsANewStroke", {}, 1, 1, 1, "@M>>x>", {" ─x ─"}},
-        Stroke{"EnterAfterAMoveGoesOnDrawing", {}, 1, 1, 1, "Mv\r", {"", "│", "│"}}),
+               {"                            ─┐",
+                "                             │"}},
+        Stroke{"AReversalPutsNoRuleOnTheCellLeft", {}, 1, 1, 1, "M>><",
+               {" ──"}},
+        Stroke{"ATypedCharacterStartsANewStroke", {}, 1, 1, 1, "@M>>x>",
+               {" ─x ─"}},
+        Stroke{"EnterAfterAMoveGoesOnDrawing", {}, 1, 1, 1, "Mv\r",
+               {"",
+                "│",
+                "│"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(EditorTest, LinesTakeTheCurrentColour) {
   Start(FontWithSymbols("RAINBOW", kColorFont, {}));

@@ -49,8 +49,7 @@ constexpr int kKeyCharColumn = 39;   // plus 4 per key; the tenth's label has tw
 
 constexpr uint32_t kAnswerPauseMs = 200;
 constexpr std::string_view kContinueSuffix = ".  Continue? (Y/N) ";
-constexpr std::string_view kOutlineRefusal =
-    "Outline font being edited.  Can only use symbols: ";
+constexpr std::string_view kOutlineRefusal = "Outline font being edited.  Can only use symbols: ";
 // What an outline font can hold, as the editor shows it: its 16 glyphs, the descender mark and
 // the solid space.
 constexpr std::string_view kOutlineSymbols =
@@ -177,8 +176,8 @@ void UpdateStatusLine(Editor& e) {
       PutText(kit, std::to_string(i) + "=");
       const int column = i < kFunctionKeys ? kKeyCharColumn + kKeyLabelStep * i : kScreenColumns;
       kit.machine.memory().write16(
-          kit.ScreenCells + static_cast<uint16_t>(2 * ((kStatusRow - 1) * kScreenColumns +
-                                                       column - 1)),
+          kit.ScreenCells +
+              static_cast<uint16_t>(2 * ((kStatusRow - 1) * kScreenColumns + column - 1)),
           static_cast<uint16_t>(FunctionKeyChar(keep.key_set, i) | char_attribute << 8));
     }
   }

@@ -55,7 +55,8 @@ TEST_F(SymbolEditor, EntryShowsTheShadedScreenTheFramedGridAndTheStatusLine) {
   std::map<uint8_t, char> legend{{0x08, 's'}, {0x03, 'f'}, {0x0F, 'w'}, {0x0C, 'r'},
                                  {0x0E, 'y'}, {0x0A, 'g'}, {0x1E, 'b'}, {0x1B, 'k'}};
   EXPECT_EQ(h->attrRow(1, legend), std::string(80, 's'));
-  EXPECT_EQ(h->attrRow(5, legend), std::string(23, 's') + std::string(32, 'f') + std::string(25, 's'));
+  EXPECT_EQ(h->attrRow(5, legend),
+            std::string(23, 's') + std::string(32, 'f') + std::string(25, 's'));
   EXPECT_EQ(h->attrRow(6, legend),
             std::string(23, 's') + "f" + std::string(30, 'w') + "f" + std::string(25, 's'));
   EXPECT_EQ(h->attrRow(24, legend), std::string(80, 'y'));
@@ -117,16 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CellEdit{"BackspaceAtColumn1DoesNothing", 1, "\b", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234",
                  "( 1, 1)"},
-        CellEdit{"BackspaceAtColumn2RemovesTheFirstCell", 2, "\b",
-                 "BCDEFGHIJKLMNOPQRSTUVWXYZ1234", "( 1, 1)"},
+        CellEdit{"BackspaceAtColumn2RemovesTheFirstCell", 2, "\b", "BCDEFGHIJKLMNOPQRSTUVWXYZ1234",
+                 "( 1, 1)"},
         CellEdit{"BackspaceAtColumn30RemovesColumn29", 30, "\b", "ABCDEFGHIJKLMNOPQRSTUVWXYZ124",
                  "(29, 1)"},
         CellEdit{"DelAtColumn1", 1, "#", "BCDEFGHIJKLMNOPQRSTUVWXYZ1234", "( 1, 1)"},
         CellEdit{"DelAtColumn30BlanksIt", 30, "#", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123", "(30, 1)"},
         CellEdit{"InsertAtColumn1", 1, "x", "xABCDEFGHIJKLMNOPQRSTUVWXYZ123", "( 2, 1)"},
         CellEdit{"InsertAtColumn2", 2, "x", "AxBCDEFGHIJKLMNOPQRSTUVWXYZ123", "( 3, 1)"},
-        CellEdit{"InsertAtColumn30OverwritesAndStays", 30, "x",
-                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ123x", "(30, 1)"},
+        CellEdit{"InsertAtColumn30OverwritesAndStays", 30, "x", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123x",
+                 "(30, 1)"},
         CellEdit{"OverwriteAtColumn1", 1, "@x", "xBCDEFGHIJKLMNOPQRSTUVWXYZ1234", "( 2, 1)"},
         CellEdit{"OverwriteAtColumn30", 30, "@xy", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123y", "(30, 1)"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -139,10 +140,10 @@ TEST_F(SymbolEditor, CtrlHomeAndCtrlEndFindTheEndsOfTheRow) {
     uint8_t key;
     const char* to;
   } cases[] = {
-      {1, scan::kHome, "( 4, 1)"}, {1, scan::kEnd, "( 6, 1)"},   // text
-      {2, scan::kHome, "( 1, 2)"}, {2, scan::kEnd, "(30, 2)"},   // only blanks
-      {3, scan::kHome, "( 3, 3)"}, {3, scan::kEnd, "( 4, 3)"},   // a solid space is not blank
-      {4, scan::kHome, "(30, 4)"}, {4, scan::kEnd, "(30, 4)"},   // text in the last column
+      {1, scan::kHome, "( 4, 1)"}, {1, scan::kEnd, "( 6, 1)"},  // text
+      {2, scan::kHome, "( 1, 2)"}, {2, scan::kEnd, "(30, 2)"},  // only blanks
+      {3, scan::kHome, "( 3, 3)"}, {3, scan::kEnd, "( 4, 3)"},  // a solid space is not blank
+      {4, scan::kHome, "(30, 4)"}, {4, scan::kEnd, "(30, 4)"},  // text in the last column
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + (c.key == scan::kHome ? " Ctrl-Home" : " Ctrl-End"));
@@ -159,10 +160,10 @@ TEST_F(SymbolEditor, CursorKeysStopAtTheGridEdges) {
     uint8_t key;
     uint8_t mods;
     const char* to;
-  } cases[] = {{scan::kLeft, 0, "( 1, 1)"},       {scan::kUp, 0, "( 1, 1)"},
-               {scan::kEnd, 0, "(30, 1)"},        {scan::kRight, 0, "(30, 1)"},
-               {scan::kPgDn, 0, "(30,12)"},       {scan::kDown, 0, "(30,12)"},
-               {scan::kHome, 0, "( 1,12)"},       {scan::kPgUp, 0, "( 1, 1)"},
+  } cases[] = {{scan::kLeft, 0, "( 1, 1)"},          {scan::kUp, 0, "( 1, 1)"},
+               {scan::kEnd, 0, "(30, 1)"},           {scan::kRight, 0, "(30, 1)"},
+               {scan::kPgDn, 0, "(30,12)"},          {scan::kDown, 0, "(30,12)"},
+               {scan::kHome, 0, "( 1,12)"},          {scan::kPgUp, 0, "( 1, 1)"},
                {scan::kPgDn, mod::kCtrl, "(30,12)"}, {scan::kPgUp, mod::kCtrl, "( 1, 1)"}};
   for (const Case& c : cases) {
     Grey(c.key, c.mods);
@@ -214,10 +215,10 @@ TEST_F(SymbolEditor, OutlineFontRefusesOtherCharactersUntilTheNextKey) {
   h->type("A");
   ASSERT_FALSE(h->tones().empty());
   EXPECT_EQ(h->tones().back().hz, 440u);
-  EXPECT_EQ(h->row(24),
-            pc::cp437::toUtf8("Outline font being edited.  Can only use symbols: "
-                              " \xCD\xC4\xB3\xBA\xD5\xBB\xD6\xBF\xC8\xBE\xC0\xBD\xB5\xC7\xFF&\xF7") +
-                std::string(12, ' '));
+  EXPECT_EQ(h->row(24), pc::cp437::toUtf8(
+                            "Outline font being edited.  Can only use symbols: "
+                            " \xCD\xC4\xB3\xBA\xD5\xBB\xD6\xBF\xC8\xBE\xC0\xBD\xB5\xC7\xFF&\xF7") +
+                            std::string(12, ' '));
   EXPECT_EQ(GridRow(1), Padded("╗═"));
   Grey(scan::kRight);  // the key after the message is handled as usual
   EXPECT_EQ(Position(), "( 2, 1)");
@@ -271,8 +272,7 @@ TEST_F(SymbolEditor, FunctionKeySetsChooseWhatF1ToF10Type) {
   StartBlock({});
   Edit('A');
   h->press(scan::fKey(3), mod::kAlt);
-  EXPECT_EQ(h->row(25).substr(25),
-            "       Set:3   1=╒ 2=╕ 3=╘ 4=╛ 5=═ 6=│ 7=╞ 8=╡ 9=╧ 10=╤");
+  EXPECT_EQ(h->row(25).substr(25), "       Set:3   1=╒ 2=╕ 3=╘ 4=╛ 5=═ 6=│ 7=╞ 8=╡ 9=╧ 10=╤");
   h->press(scan::kF1);
   h->press(scan::kF10);
   EXPECT_EQ(GridRow(1), Padded("╒╤"));

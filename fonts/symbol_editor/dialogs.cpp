@@ -18,11 +18,6 @@ constexpr uint8_t kBlackShownOnGray = 0x70;  // black on black would not show
 constexpr uint8_t kHeadingAttribute = 0x1E;  // yellow on blue
 constexpr uint8_t kEvenSetAttribute = attr::kLightBlue;
 
-std::string RightAligned2(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? std::string(2 - s.size(), ' ') + s : s;
-}
-
 void At(Editor& e, int column, int row) {
   e.kit.console.gotoXY(column, row);
 }
@@ -59,9 +54,6 @@ constexpr int kFirstSetRow = 7;  // set s on row s + 6
 constexpr int kMarkerColumn = 67;
 constexpr std::string_view kMarker = "<\xC4\xC4 Current";
 constexpr std::string_view kNoMarker = "           ";
-constexpr uint8_t kFirstAltFunctionKey = 0x68;   // Alt-F1: set 1
-constexpr uint8_t kFirstCtrlFunctionKey = 0x5E;  // Ctrl-F1: set 11
-constexpr int kFirstCtrlSet = 11;
 
 // --- Help -------------------------------------------------------------------------------------
 
@@ -129,10 +121,10 @@ void ColorDialog(Editor& e) {
     const uint8_t a = static_cast<uint8_t>(i);
     At(e, kColourColumn + kColourStep * i, 5);
     SetColor(kit, i == 0 ? kBlackShownOnGray : a);
-    PutText(kit, RightAligned2(i));
+    PutText(kit, RightAligned(i));
     At(e, kColourColumn + kColourStep * i, 6);
     SetColor(kit, i == 0 ? (kBlackShownOnGray | kBlinkBit) : (a | kBlinkBit));
-    PutText(kit, RightAligned2(i + 16));
+    PutText(kit, RightAligned(i + 16));
   }
   At(e, 27, 9);
   PutHighlighted(kit, "Available Background Colors");
@@ -172,7 +164,7 @@ void FunctionKeySetsScreen(Editor& e) {
   for (int s = 1; s <= kKeySets; ++s) {
     At(e, kSetsColumn, s + kFirstSetRow - 1);
     SetColor(kit, kHeadingAttribute);
-    PutText(kit, "  " + RightAligned2(s) + " ");
+    PutText(kit, "  " + RightAligned(s) + " ");
     SetColor(kit, s % 2 == 1 ? attr::kYellow : kEvenSetAttribute);
     PutText(kit, "  ");
     for (int k = 1; k <= kFunctionKeys; ++k) {
@@ -194,14 +186,11 @@ void FunctionKeySetsScreen(Editor& e) {
     PutText(kit, kNoMarker);
     const uint8_t scan = kit.console.readKey();
     if (scan == pc::scan::kUp) {
-      set = set == 1 ? kKeySets : set - 1;
+      set = set == kFirstKeySet ? kKeySets : set - 1;
     } else if (scan == pc::scan::kDown) {
-      set = set == kKeySets ? 1 : set + 1;
-    } else if (scan >= kFirstAltFunctionKey && scan < kFirstAltFunctionKey + kFunctionKeys) {
-      set = scan - kFirstAltFunctionKey + 1;
-    } else if (scan >= kFirstCtrlFunctionKey &&
-               scan < kFirstCtrlFunctionKey + kKeySets - kFirstCtrlSet + 1) {
-      set = scan - kFirstCtrlFunctionKey + kFirstCtrlSet;
+      set = set == kKeySets ? kFirstKeySet : set + 1;
+    } else if (KeySetOfScan(scan) != 0) {
+      set = KeySetOfScan(scan);
     } else {
       done = true;
     }

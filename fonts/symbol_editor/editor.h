@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fonts/library/library.h"
@@ -38,6 +39,9 @@ struct Editor {
   bool colourFont() const { return lib.header.type == kColorFont; }
   bool outlineFont() const { return lib.header.type == kOutlineFont; }
 };
+
+// n right-aligned in `width` places ("( 1, 1)", " 7").
+std::string RightAligned(int n, int width = 2);
 
 // A grid cell (character low byte, attribute high byte), column 1..30, row 1..12.
 uint16_t GridCell(const Editor& e, int column, int row);

@@ -33,4 +33,19 @@ inline uint8_t FunctionKeyChar(int set, int key) {
   return kFunctionKeySets[set - 1][key - 1];
 }
 
+// Scan codes of the keys that choose a set: Alt-F1 to Alt-F10 sets 1 to 10, Ctrl-F1 to Ctrl-F5
+// sets 11 to 15.
+inline constexpr uint8_t kAltF1 = 0x68;
+inline constexpr uint8_t kCtrlF1 = 0x5E;
+inline constexpr int kFirstCtrlSet = kFunctionKeys + 1;
+
+// The set a key chooses, 0 for any other key.
+inline int KeySetOfScan(uint8_t scan) {
+  if (scan >= kAltF1 && scan < kAltF1 + kFunctionKeys) return scan - kAltF1 + 1;
+  if (scan >= kCtrlF1 && scan < kCtrlF1 + kKeySets - kFunctionKeys) {
+    return scan - kCtrlF1 + kFirstCtrlSet;
+  }
+  return 0;
+}
+
 }  // namespace oxfonts

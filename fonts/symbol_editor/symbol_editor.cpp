@@ -34,7 +34,6 @@ constexpr uint8_t kHorizontalLine = 0xC4;
 constexpr uint8_t kVerticalLine = 0xB3;
 
 // The status line, row 25, and the help hint on row 24.
-constexpr int kStatusRowOfHint = kMessageRow;
 constexpr uint8_t kPositionAttribute = 0x0C;
 constexpr int kColourSampleColumn = 10;
 constexpr int kModeColumn = 17;
@@ -81,16 +80,19 @@ constexpr uint8_t kCtrlEnd = 0x75;
 constexpr uint8_t kCtrlPgDn = 0x76;
 constexpr uint8_t kCtrlHome = 0x77;
 constexpr uint8_t kCtrlPgUp = 0x84;
-// Ctrl-Up and Ctrl-Down: the BIOS's codes, the keypad's Ctrl codes on some keyboards, and the
-// codes the editor's own keyboard driver gives them.
+// Ctrl-Up and Ctrl-Down: the BIOS's codes (8Dh, 91h), the codes some keyboards give them
+// (90h, 96h) and those of the editor's own keyboard driver (A0h, A4h).
 constexpr uint8_t kCtrlUp[] = {0x8D, 0x90, 0xA0};
 constexpr uint8_t kCtrlDown[] = {0x91, 0x96, 0xA4};
 }  // namespace sc
 
+pc::FarPtr ScreenAddress(const Kit& kit, int column, int row) {
+  return kit.ScreenCells + static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1));
+}
+
+// Grid column c, row r is screen cell r * 80 + c + 343 counted from 0.
 pc::FarPtr GridAddress(const Editor& e, int column, int row) {
-  // Grid column c, row r is screen cell r * 80 + c + 343 counted from 0.
-  const int index = (kGridTop - 1 + row - 1) * kScreenColumns + (kGridLeft - 1 + column - 1);
-  return e.kit.ScreenCells + static_cast<uint16_t>(2 * index);
+  return ScreenAddress(e.kit, kGridLeft + column - 1, kGridTop + row - 1);
 }
 
 bool ShiftHeld(Editor& e) {
@@ -98,11 +100,6 @@ bool ShiftHeld(Editor& e) {
   r.setAh(pc::keyboard_fn::kShiftFlags);
   e.kit.machine.interrupt(pc::irq::kKeyboardService, r);
   return r.al() & (pc::shift::kLeftShift | pc::shift::kRightShift);
-}
-
-std::string RightAligned2(int n) {
-  std::string s = std::to_string(n);
-  return s.size() < 2 ? std::string(2 - s.size(), ' ') + s : s;
 }
 
 void DrawFrameRow(Editor& e, int row, uint8_t left, uint8_t fill, uint8_t fill_attribute,
@@ -148,12 +145,12 @@ void UpdateStatusLine(Editor& e) {
   if (e.redraw_status || e.column != keep.shown_column || e.row != keep.shown_row) {
     kit.console.gotoXY(1, kStatusRow);
     SetColor(kit, kPositionAttribute);
-    PutText(kit, "(" + RightAligned2(e.column) + "," + RightAligned2(e.row) + ")");
+    PutText(kit, "(" + RightAligned(e.column) + "," + RightAligned(e.row) + ")");
     keep.shown_column = e.column;
     keep.shown_row = e.row;
   }
   if (e.redraw_status) {
-    kit.console.gotoXY(1, kStatusRowOfHint);
+    kit.console.gotoXY(1, kMessageRow);
     SetColor(kit, attr::kYellow);
     PutText(kit, "Press ALT-H for Help");
     kit.console.clearToEndOfLine();
@@ -263,20 +260,12 @@ bool OneOf(uint8_t scan, const uint8_t (&codes)[3]) {
 void HandleExtended(Editor& e, uint8_t scan) {
   Kit& kit = e.kit;
   EditorSettings& keep = e.keep;
-  const int first_function_key = pc::scan::kF1;
-  const int first_alt_function_key = 0x68;   // Alt-F1 to Alt-F10: sets 1 to 10
-  const int first_ctrl_function_key = 0x5E;  // Ctrl-F1 to Ctrl-F5: sets 11 to 15
-  if (scan >= first_function_key && scan < first_function_key + kFunctionKeys) {
-    PlaceCharacter(e, FunctionKeyChar(keep.key_set, scan - first_function_key + 1));
+  if (scan >= pc::scan::kF1 && scan < pc::scan::kF1 + kFunctionKeys) {
+    PlaceCharacter(e, FunctionKeyChar(keep.key_set, scan - pc::scan::kF1 + 1));
     return;
   }
-  if (scan >= first_alt_function_key && scan < first_alt_function_key + kFunctionKeys) {
-    keep.key_set = scan - first_alt_function_key + 1;
-    e.redraw_status = true;
-    return;
-  }
-  if (scan >= first_ctrl_function_key && scan < first_ctrl_function_key + kKeySets - 10) {
-    keep.key_set = scan - first_ctrl_function_key + 11;
+  if (const int set = KeySetOfScan(scan); set != 0) {
+    keep.key_set = set;
     e.redraw_status = true;
     return;
   }
@@ -415,6 +404,12 @@ bool MovesCursor(const Editor& e, uint8_t scan) {
 }
 
 }  // namespace
+
+std::string RightAligned(int n, int width) {
+  std::string s = std::to_string(n);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
 
 uint16_t GridCell(const Editor& e, int column, int row) {
   return e.kit.machine.memory().read16(GridAddress(e, column, row));

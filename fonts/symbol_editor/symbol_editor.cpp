@@ -117,6 +117,7 @@ void DrawFrameRow(Editor& e, int row, uint8_t left, uint8_t fill, uint8_t fill_a
 void DrawEditorScreen(Editor& e, uint8_t c) {
   Kit& kit = e.kit;
   SetColor(kit, attr::kWhite);
+  kit.console.window(1, 1, kScreenColumns, kScreenRows);
   kit.console.clearScreen();
   FillCells(kit, kit.ScreenCells, kShadedRows * kScreenColumns, kShadeCell);
   e.colour = attr::kWhite;

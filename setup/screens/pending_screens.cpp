@@ -8,7 +8,6 @@ void editorConfigurationScreen(SetupState&) {}
 void mouseConfigurationScreen(SetupState&) {}
 void keyboardCustomizeScreen(SetupState&) {}
 void screenModeScreen(SetupState&) {}
-void colorsScreen(SetupState&) {}
 void filesDirectoryScreen(SetupState&) {}
 void memoryUsageScreen(SetupState&) {}
 void defaultsScreen(SetupState&) {}

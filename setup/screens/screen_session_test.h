@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/harness.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"
@@ -44,6 +45,12 @@ struct ScreenSession {
     return static_cast<uint8_t>(file()[image.layout.record + offset]);
   }
   size_t recordPosition(size_t offset) const { return image.layout.record + offset; }
+  // `count` cells of a row from a column, as UTF-8.
+  std::string text(int column, int row, int count) const {
+    std::string out;
+    for (int c = column; c < column + count; ++c) out += pc::cp437::toUtf8(h.charAt(c, row));
+    return out;
+  }
   // Rows first..last of the screen, '\n' after each, trailing blanks removed.
   std::string rows(int first, int last) const {
     std::string out;

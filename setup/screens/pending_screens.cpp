@@ -10,6 +10,5 @@ void keyboardCustomizeScreen(SetupState&) {}
 void screenModeScreen(SetupState&) {}
 void filesDirectoryScreen(SetupState&) {}
 void memoryUsageScreen(SetupState&) {}
-void defaultsScreen(SetupState&) {}
 
 }  // namespace oxsetup

@@ -36,8 +36,8 @@ constexpr int kPages = 3;
 // The colour grid's window, as the colour set editor has it.
 constexpr int kGridLeft = 2, kGridTop = 4, kGridRight = 25, kGridBottom = 21;
 
-// The worksheet and the page layers share 16000 bytes' worth of cells.
-constexpr uint32_t kLayerCells = 16000;
+// The limit the worksheet (and the worksheet times its page layers) is held to.
+constexpr uint32_t kWorksheetLimit = 16000;
 constexpr uint32_t kCellBytes = 2;
 constexpr uint16_t kNarrowSheet = 80, kWideSheet = 160, kWideSheetRows = 50;
 constexpr std::array<uint16_t, 5> kSheetDepths = {23, 25, 43, 50, 100};
@@ -221,9 +221,9 @@ void DefaultsScreen::drawPage() {
   } else if (page_ == 2) {
     s_.helpers->writeMarked("~Ornatex General Default Settings (cont):~");
     drawLabels(pictures::kDefaultsPage2, 5, 7);
-    value(53, 3, yesNo(r_.alt_key_help));
-    value(53, 4, countText(r_.blank_minutes, "NEVER"));
-    value(53, 6, yesNo(r_.keep_wildcards));
+    value(kValueColumn1, 3, yesNo(r_.alt_key_help));
+    value(kValueColumn1, 4, countText(r_.blank_minutes, "NEVER"));
+    value(kValueColumn1, 6, yesNo(r_.keep_wildcards));
     const std::string listing = r_.listing_path.text();
     value(8, 9,
           r_.keep_wildcards == 0 ? "<disabled - wildcards must on>"
@@ -465,7 +465,7 @@ bool DefaultsScreen::spaceChange() {
       case 1:
         if (r_.sheet_width == kNarrowSheet) {
           r_.sheet_width = kWideSheet;
-          if (uint32_t{kWideSheet} * r_.sheet_rows * kCellBytes > kLayerCells) {
+          if (uint32_t{kWideSheet} * r_.sheet_rows * kCellBytes > kWorksheetLimit) {
             r_.sheet_rows = kWideSheetRows;
           }
         } else {
@@ -476,7 +476,7 @@ bool DefaultsScreen::spaceChange() {
         size_t at = 0;
         while (at < kSheetDepths.size() && kSheetDepths[at] != r_.sheet_rows) ++at;
         r_.sheet_rows = at + 1 < kSheetDepths.size() ? kSheetDepths[at + 1] : kSheetDepths[0];
-        if (uint32_t{r_.sheet_width} * r_.sheet_rows * kCellBytes > kLayerCells) {
+        if (uint32_t{r_.sheet_width} * r_.sheet_rows * kCellBytes > kWorksheetLimit) {
           r_.sheet_width = kNarrowSheet;
         }
         if (r_.use_screen_rows == 1 && r_.sheet_rows < s_.screen_rows) {
@@ -623,7 +623,7 @@ void DefaultsScreen::pageLayerNote() {
   constexpr uint32_t kPauseMs = 100;
   const uint64_t cells = uint64_t{r_.sheet_width} * r_.sheet_rows;
   uint32_t n = r_.page_layers;
-  while (n > 1 && n * cells > kLayerCells) --n;
+  while (n > 1 && n * cells > kWorksheetLimit) --n;
   if (n == r_.page_layers) return;
   s_.helpers->beep();
   c_.delay(kPauseMs);

@@ -409,5 +409,33 @@ TEST(Defaults, ATooLargeWorksheetForThePageLayersIsNotedWithThreeBeeps) {
   EXPECT_TRUE(s.fileUnchanged());
 }
 
+TEST(Defaults, SavedChangesAreShownWhenTheProgramStartsAgain) {
+  ScreenSession first(oneLayer());
+  first.startAtMainMenu();
+  first.h.type("d");
+  keys(first, " {D}{D}{D}{D} {R}\r");  // width 160, default background blue
+  first.h.type("\x1b");
+  first.h.type("c");
+  first.h.type("c");
+  first.h.type("a");
+  first.h.type("a");  // Window Border of the colour set
+  keys(first, "{D}\r\x1b\x1b\x1b");
+  first.h.type("qy");
+  ASSERT_EQ(first.h.exitCode(), 0);
+
+  ScreenSession again(oneLayer());
+  again.h.writeFile(ScreenSession::kExe, first.file());
+  again.startAtMainMenu();
+  again.h.type("d");
+  EXPECT_EQ(again.text(55, 7, 4), "160 ");
+  EXPECT_EQ(again.text(55, 12, 5), "Blue ");
+  again.h.type("\x1b");
+  again.h.type("c");
+  again.h.type("c");
+  again.h.type("a");
+  again.h.type("a");
+  EXPECT_EQ(again.h.attrAt(33, 5), 0x40);  // 4Fh moved down from white wraps to black
+}
+
 }  // namespace
 }  // namespace oxsetup

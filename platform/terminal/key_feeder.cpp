@@ -137,6 +137,9 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
       if (e.mods_known) reconcile(out, e.key.mods);
       press(out, e.key.scan, e.key.extended);
       down_.set(keyIndex(e.key.scan, e.key.extended));
+      // Under shift keys the program reads the key before any of them is let go, even when
+      // the releases came in the same read (Shift-Space).
+      if (heldMods() != 0) out.push_back(kPause);
       break;
     case KeyEvent::Kind::kUp:
       if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0) {

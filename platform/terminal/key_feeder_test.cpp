@@ -76,7 +76,7 @@ TEST(KeyFeeder, KittyPressPutsShiftKeysRightFirst) {
   KeyFeeder f;
   // The Ctrl press was lost (held before the program started): the PC gets it now.
   EXPECT_EQ(f.feed(down(scan::kA, mod::kCtrl, true)),
-            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kA)}));
+            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kA), kTurn}));
   EXPECT_EQ(f.feed(up(scan::kA)), (std::vector<PcInput>{R(scan::kA)}));
   // The Ctrl release was lost: the next press without Ctrl lets it go.
   EXPECT_EQ(f.feed(down(scan::kZ, 0, true)), (std::vector<PcInput>{R(scan::kCtrl), P(scan::kZ)}));

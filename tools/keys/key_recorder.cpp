@@ -55,6 +55,19 @@ std::string collect(term::Tty& tty) {
   return bytes;
 }
 
+constexpr char kDeviceAttributesQuery[] = "\x1b[c";
+
+std::string collectUntilAttributes(term::Tty& tty) {
+  std::string bytes;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < kLongestKey) {
+    tty.read(bytes, kQuietMs);
+    const size_t answer = bytes.find("\x1b[?");
+    if (answer != std::string::npos && bytes.find('c', answer) != std::string::npos) break;
+  }
+  return bytes;
+}
+
 bool runXdotool(const std::string& arguments) {
   std::vector<std::string> words{"xdotool"};
   std::istringstream in(arguments);
@@ -93,8 +106,11 @@ int main(int argc, char** argv) {
   if (const char* window = std::getenv("WINDOWID")) runXdotool(std::string("windowfocus --sync ") + window);
   {
     term::Tty tty(0, 1);
+    // Every terminal answers the device attributes query, and only after what it had to say
+    // about the set-up (kitty's keyboard flags): its answer ends the set-up's part.
+    tty.write(kDeviceAttributesQuery);
+    out << "setup\t" << escaped(collectUntilAttributes(tty)) << "\n";
     tty.write("Recording keys...\r\n");
-    out << "setup\t" << escaped(collect(tty)) << "\n";
     for (std::string line; std::getline(list, line);) {
       if (line.empty() || line[0] == '#') continue;
       const size_t tab = line.find('\t');

@@ -28,7 +28,8 @@ stop_xvfb() {
   wait "$xvfb_pid" 2>/dev/null || true
 }
 
-# Runs a command in a new window of the terminal and waits until it ends (at most 5 minutes).
+# Runs a command in a new window of the terminal and waits until it ends (at most
+# $terminal_limit seconds, 300 unless set).
 run_in_terminal() {
   local terminal=$1
   shift
@@ -40,7 +41,7 @@ run_in_terminal() {
                  -o window.dimensions.lines=30 -e "$@" >/dev/null 2>&1 & ;;
   esac
   local pid=$!
-  for _ in $(seq 3000); do
+  for _ in $(seq $((${terminal_limit:-300} * 10))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done

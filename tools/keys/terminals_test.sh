@@ -30,7 +30,7 @@ hot_key_in() {
   esac
 }
 
-for terminal in xterm kitty alacritty; do
+for terminal in ${TERMINALS:-xterm kitty alacritty}; do
   scratch=$(mktemp -d)
   cat >"$scratch/session.sh" <<SCRIPT
 #!/bin/sh
@@ -41,10 +41,13 @@ SCRIPT
   run_in_terminal "$terminal" "$scratch/session.sh" &
   runner=$!
   sleep 2
-  # No window manager gives out the focus, and alacritty ignores modifiers without it.
-  window=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1)
-  [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool type --delay 30 'OXCATCH /ASC'
+  # No window manager gives out the focus: xterm takes no keys without it, and alacritty
+  # ignores their modifiers.
+  window=$(xdotool search --sync --onlyvisible --class "$terminal" | head -1)
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.5
+  xdotool type --delay 50 'OXCATCH /ASC'
+  sleep 0.5
   xdotool key Return
   # Pressed until OXCATCH, installed by now or a moment later, writes the screen.
   for _ in $(seq 10); do
@@ -59,7 +62,8 @@ SCRIPT
     echo "FAILED: no capture in $terminal"
     ls -l "$scratch"
   fi
-  xdotool type --delay 30 'EXIT'
+  xdotool type --delay 50 'EXIT'
+  sleep 0.5
   xdotool key Return
   wait "$runner"
   if [ "$(cat "$scratch/exit-code" 2>/dev/null)" = 0 ]; then

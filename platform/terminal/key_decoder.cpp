@@ -104,6 +104,16 @@ std::optional<Stroke> keyForCode(unsigned code) {
   return std::nullopt;
 }
 
+// The code page 437 character a Unicode character types. The PC shows its last character, FFh,
+// as a blank like the space; the no-break space is the Unicode character that stands for it.
+constexpr char32_t kNoBreakSpace = 0xA0;
+constexpr uint8_t kPcNoBreakSpace = 0xFF;
+
+std::optional<uint8_t> pcCharacter(char32_t c) {
+  if (c == kNoBreakSpace) return kPcNoBreakSpace;
+  return pc::cp437::fromUnicode(c);
+}
+
 // A kitty key number outside Unicode: modifiers, locks and the keypad.
 std::optional<Stroke> kittyFunctionalKey(unsigned code) {
   static constexpr uint8_t kKeypadMoves[10] = {scan::kLeft, scan::kRight, scan::kUp,   scan::kDown,
@@ -438,7 +448,7 @@ class Decoder {
       if (auto k = keyForCode(static_cast<unsigned>(cp))) stroke(*k, 0);
       return;
     }
-    if (auto pcchar = pc::cp437::fromUnicode(cp)) {
+    if (auto pcchar = pcCharacter(cp)) {
       out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
     }
   }
@@ -631,7 +641,7 @@ class Decoder {
     if (event == kKittyRelease) return;
     // A key outside the US layout types its text (or its own character).
     const char32_t text = seq.hasParam(2) ? seq.param(2) : code;
-    if (auto pcchar = pc::cp437::fromUnicode(text)) {
+    if (auto pcchar = pcCharacter(text)) {
       if (*pcchar >= 0x80) {
         out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
       } else {

@@ -29,9 +29,9 @@ KeyEvent up(uint8_t s) {
 
 TEST(KeyFeeder, StrokeModifiersStayHeldUntilAKeyThatDoesNotWantThem) {
   KeyFeeder f;
-  EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
-            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), kTurn, P(scan::kA),
-                                  R(scan::kA)}));
+  EXPECT_EQ(
+      f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
+      (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), kTurn, P(scan::kA), R(scan::kA)}));
   EXPECT_EQ(f.heldMods(), mod::kCtrl | mod::kShift);
   // A plain key lets them go first.
   EXPECT_EQ(f.feed(stroke(scan::kUp, 0, true)),

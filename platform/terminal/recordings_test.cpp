@@ -37,8 +37,8 @@ struct Want {
   // Whether a Shift key is held when the program reads the key, where that matters: the symbol
   // editor tells Shift-Space from Space by the shift flags.
   std::optional<bool> shift_on_read;
-  uint8_t chord = 0;           // shift keys held together (BIOS shift flags), no key read
-  bool repeats = false;        // keys[0] arrives again and again under one modifier press
+  uint8_t chord = 0;     // shift keys held together (BIOS shift flags), no key read
+  bool repeats = false;  // keys[0] arrives again and again under one modifier press
 };
 
 Want key(uint16_t k) {
@@ -58,6 +58,7 @@ std::map<std::string, Want> wantedKeys() {
     w[text] = key(static_cast<uint8_t>(text[0]));
   }
   w["Shift-A"] = key('A');
+  w["No-break space"] = key(0xFF);  // the symbol editor's other way to the solid space
   w["Shift-5"] = key('%');
   w["Space"] = {{' '}, false};
   w["Enter"] = key(0x0D);
@@ -67,12 +68,13 @@ std::map<std::string, Want> wantedKeys() {
   w["Shift-Tab"] = key(0x0F00);
   w["Shift-Space"] = w["Right Shift-Space"] = w["Ctrl-] Space"] = shiftedSpace();
   const std::map<std::string, uint16_t> ctrl = {
-      {"A", 0x01},   {"H", 0x08},   {"I", 0x09},         {"J", 0x0A},          {"M", 0x0D},
-      {"Z", 0x1A},   {"\\", 0x1C},  {"[", 0x1B},         {"2", 0x0300},        {"6", 0x1E},
-      {"-", 0x1F},   {"]", 0x1D},   {"Enter", 0x0A},     {"Backspace", 0x7F},  {"Tab", 0x9400},
-      {"Up", 0x8D00}, {"Down", 0x9100}, {"Left", 0x7300}, {"Right", 0x7400},   {"Home", 0x7700},
-      {"End", 0x7500}, {"PgUp", 0x8400}, {"PgDn", 0x7600}, {"Ins", 0x9200},     {"Del", 0x9300},
-      {"Keypad +", 0x9000}, {"Keypad *", 0x9600}};
+      {"A", 0x01},      {"H", 0x08},          {"I", 0x09},         {"J", 0x0A},
+      {"M", 0x0D},      {"Z", 0x1A},          {"\\", 0x1C},        {"[", 0x1B},
+      {"2", 0x0300},    {"6", 0x1E},          {"-", 0x1F},         {"]", 0x1D},
+      {"Enter", 0x0A},  {"Backspace", 0x7F},  {"Tab", 0x9400},     {"Up", 0x8D00},
+      {"Down", 0x9100}, {"Left", 0x7300},     {"Right", 0x7400},   {"Home", 0x7700},
+      {"End", 0x7500},  {"PgUp", 0x8400},     {"PgDn", 0x7600},    {"Ins", 0x9200},
+      {"Del", 0x9300},  {"Keypad +", 0x9000}, {"Keypad *", 0x9600}};
   for (const auto& [name, k] : ctrl) w["Ctrl-" + name] = key(k);
   w["Ctrl-] Ctrl-]"] = w["Ctrl-]"];
   const char* letters = "abcdefghijklmnopqrstuvwxyz";
@@ -84,16 +86,16 @@ std::map<std::string, Want> wantedKeys() {
     w["Alt-" + std::to_string(d % 10)] = key(static_cast<uint16_t>((0x77 + d) << 8));
   }
   const std::map<std::string, uint16_t> alt = {
-      {"-", 0x8200},     {"=", 0x8300},     {"Enter", 0x1C00}, {"Backspace", 0x0E00},
-      {"Esc", 0x0100},   {"Tab", 0xA500},   {"Up", 0x9800},    {"Down", 0xA000},
-      {"Left", 0x9B00},  {"Right", 0x9D00}, {"Keypad /", 0xA400}};
+      {"-", 0x8200},    {"=", 0x8300},     {"Enter", 0x1C00},   {"Backspace", 0x0E00},
+      {"Esc", 0x0100},  {"Tab", 0xA500},   {"Up", 0x9800},      {"Down", 0xA000},
+      {"Left", 0x9B00}, {"Right", 0x9D00}, {"Keypad /", 0xA400}};
   for (const auto& [name, k] : alt) w["Alt-" + name] = key(k);
   // F1-F10 and F11-F12 alone, with Shift, Ctrl and Alt.
   const struct {
     const char* prefix;
     uint8_t f1, f11;
-  } function_keys[] = {{"", 0x3B, 0x85}, {"Shift-", 0x54, 0x87}, {"Ctrl-", 0x5E, 0x89},
-                       {"Alt-", 0x68, 0x8B}};
+  } function_keys[] = {
+      {"", 0x3B, 0x85}, {"Shift-", 0x54, 0x87}, {"Ctrl-", 0x5E, 0x89}, {"Alt-", 0x68, 0x8B}};
   for (const auto& f : function_keys) {
     for (int n = 1; n <= 12; ++n) {
       const int code = n <= 10 ? f.f1 + n - 1 : f.f11 + n - 11;
@@ -101,10 +103,10 @@ std::map<std::string, Want> wantedKeys() {
     }
   }
   const std::map<std::string, uint16_t> grey = {
-      {"Up", 0x4800},   {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Home", 0x4700},
-      {"End", 0x4F00},  {"PgUp", 0x4900}, {"PgDn", 0x5100}, {"Ins", 0x5200},   {"Del", 0x5300},
-      {"Keypad +", '+'}, {"Keypad *", '*'}, {"Keypad /", '/'}, {"Keypad -", '-'},
-      {"Keypad Enter", 0x0D}};
+      {"Up", 0x4800},    {"Down", 0x5000},  {"Left", 0x4B00},      {"Right", 0x4D00},
+      {"Home", 0x4700},  {"End", 0x4F00},   {"PgUp", 0x4900},      {"PgDn", 0x5100},
+      {"Ins", 0x5200},   {"Del", 0x5300},   {"Keypad +", '+'},     {"Keypad *", '*'},
+      {"Keypad /", '/'}, {"Keypad -", '-'}, {"Keypad Enter", 0x0D}};
   for (const auto& [name, k] : grey) w[name] = key(k);
   w["Ctrl-Up held"] = {{0x8D00}, std::nullopt, 0, true};
   const std::map<std::string, uint8_t> chords = {
@@ -177,8 +179,7 @@ const std::vector<CannotSend>& cannotSend() {
        false},
       {"alacritty", "Ctrl-Keypad *", "sends the keypad's operators without Ctrl", "Ctrl-Down",
        false},
-      {"alacritty", "Alt-Keypad /", "sends Alt with the main keyboard's slash", "Ctrl-Down",
-       false},
+      {"alacritty", "Alt-Keypad /", "sends Alt with the main keyboard's slash", "Ctrl-Down", false},
   };
   return list;
 }

@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   int failures = 0;
   // Without a window manager nothing gives the terminal the keyboard focus, and some terminals
   // (alacritty) ignore the modifiers of keys typed into a window without it.
-  if (const char* window = std::getenv("WINDOWID")) runXdotool(std::string("windowfocus --sync ") + window);
+  if (const char* window = std::getenv("WINDOWID"))
+    runXdotool(std::string("windowfocus --sync ") + window);
   {
     term::Tty tty(0, 1);
     // Every terminal answers the device attributes query, and only after what it had to say

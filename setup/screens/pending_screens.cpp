@@ -4,7 +4,6 @@
 
 namespace oxsetup {
 
-void editorConfigurationScreen(SetupState&) {}
 void mouseConfigurationScreen(SetupState&) {}
 void keyboardCustomizeScreen(SetupState&) {}
 void screenModeScreen(SetupState&) {}

@@ -7,9 +7,7 @@ namespace oxsetup {
 void mouseConfigurationScreen(SetupState&) {}
 void keyboardCustomizeScreen(SetupState&) {}
 void screenModeScreen(SetupState&) {}
-void colorsScreen(SetupState&) {}
 void filesDirectoryScreen(SetupState&) {}
 void memoryUsageScreen(SetupState&) {}
-void defaultsScreen(SetupState&) {}
 
 }  // namespace oxsetup

@@ -17,8 +17,12 @@ struct Event {
   uint8_t scan;
   bool grey = false;
 };
-Event down(uint8_t scan, bool grey = false) { return {true, scan, grey}; }
-Event up(uint8_t scan, bool grey = false) { return {false, scan, grey}; }
+Event down(uint8_t scan, bool grey = false) {
+  return {true, scan, grey};
+}
+Event up(uint8_t scan, bool grey = false) {
+  return {false, scan, grey};
+}
 
 void feed(pc::Harness& h, const std::vector<Event>& events) {
   for (const Event& e : events) {
@@ -78,7 +82,8 @@ TEST(KeyboardCustomize, CaptureTakesTheMakeCodeOfTheFirstNewKeyWhileTheModifierI
   };
   const Case cases[] = {
       {"grey Up with Ctrl", with(kCtrl, kUp, true), "Please type CTRL-UP... Scan code is 72"},
-      {"right Ctrl counts as Ctrl", {down(kCtrl, true), down(kW), up(kW), up(kCtrl, true)},
+      {"right Ctrl counts as Ctrl",
+       {down(kCtrl, true), down(kW), up(kW), up(kCtrl, true)},
        "Please type CTRL-UP... Scan code is 17"},
       {"Ctrl alone is not accepted", {down(kCtrl), up(kCtrl)}, "Please type CTRL-UP..."},
       {"the key alone is not accepted", {down(kW), up(kW)}, "Please type CTRL-UP..."},
@@ -90,7 +95,8 @@ TEST(KeyboardCustomize, CaptureTakesTheMakeCodeOfTheFirstNewKeyWhileTheModifierI
       {"the answer comes only when Ctrl is let go",
        {down(kCtrl), down(kW), up(kW)},
        "Please type CTRL-UP..."},
-      {"a key released while Ctrl is held is no code", {down(kCtrl), up(kW)},
+      {"a key released while Ctrl is held is no code",
+       {down(kCtrl), up(kW)},
        "Please type CTRL-UP..."},
       {"the key taken before Ctrl went down is refused while Ctrl stays held",
        {down(kW), up(kW), down(kCtrl), down(kW), up(kW), down(kW), up(kW)},

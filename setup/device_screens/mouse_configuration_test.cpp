@@ -18,7 +18,8 @@ std::string screenText(const pc::Harness& h, int first, int last) {
   std::string out;
   for (int r = first; r <= last; ++r) {
     std::string line;
-    for (int column = 4; column <= 78; ++column) line.push_back(static_cast<char>(h.charAt(column, r)));
+    for (int column = 4; column <= 78; ++column)
+      line.push_back(static_cast<char>(h.charAt(column, r)));
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }
@@ -35,17 +36,17 @@ TEST(MouseConfiguration, AssignmentsShownAskedAndSaved) {
   struct Case {
     const char* name;
     Buttons stored;
-    std::string shown;       // the definitions at the start
-    const char* keys;        // the answers
-    const char* questions;   // rows 13 to 15 afterwards
+    std::string shown;             // the definitions at the start
+    const char* keys;              // the answers
+    const char* questions;         // rows 13 to 15 afterwards
     std::optional<Buttons> saved;  // none: nothing changed, Quit asks nothing
     std::string shown_after;
   };
   const Case cases[] = {
       {"No at once", kShipped, definitions("LEFT  ", "MIDDLE", "RIGHT "), "n", nullptr,
        std::nullopt, ""},
-      {"stored bytes outside 0 to 2", Buttons{5, 0xFF, 3}, definitions("??????", "??????", "??????"),
-       "n", nullptr, std::nullopt, ""},
+      {"stored bytes outside 0 to 2", Buttons{5, 0xFF, 3},
+       definitions("??????", "??????", "??????"), "n", nullptr, std::nullopt, ""},
       {"Middle marks blocks, Left toggles draw mode", kShipped,
        definitions("LEFT  ", "MIDDLE", "RIGHT "), "yml",
        "Assign which button to MARK BLOCK? (Left/Middle/Right) MIDDLE\n"
@@ -66,9 +67,8 @@ TEST(MouseConfiguration, AssignmentsShownAskedAndSaved) {
     SetupRun run(settings);
     run.startAtMenu();
     run.h.type("o");
-    EXPECT_EQ(screenText(run.h, 5, 11),
-              "Current Mouse Button Definitions:\n\n" + c.shown +
-                  "\nDo you wish to change anything? (Y/N)\n");
+    EXPECT_EQ(screenText(run.h, 5, 11), "Current Mouse Button Definitions:\n\n" + c.shown +
+                                            "\nDo you wish to change anything? (Y/N)\n");
     run.h.type(c.keys);
     if (!c.saved) {
       EXPECT_FALSE(run.quitSaving());
@@ -77,7 +77,8 @@ TEST(MouseConfiguration, AssignmentsShownAskedAndSaved) {
     }
     EXPECT_EQ(screenText(run.h, 13, 15), c.questions);
     run.h.type(" ");  // ends the pause: the new assignment and the question come again
-    EXPECT_EQ(screenText(run.h, 7, 11), c.shown_after + "\nDo you wish to change anything? (Y/N)\n");
+    EXPECT_EQ(screenText(run.h, 7, 11),
+              c.shown_after + "\nDo you wish to change anything? (Y/N)\n");
     run.h.type("n");
     ASSERT_TRUE(run.quitSaving());
     EXPECT_EQ(run.savedMouseButtons(), *c.saved);

@@ -51,8 +51,8 @@ void showAllocation(SetupState& s) {
   pc::Console& c = s.console;
   const ConfigRecord& rec = s.config.record;
   // Worked out wide so that no record, however odd, shows a wrapped figure.
-  const uint64_t layer_bytes = uint64_t{rec.page_layers} * rec.sheet_width * rec.sheet_rows *
-                               kBytesPerLayerCell;
+  const uint64_t layer_bytes =
+      uint64_t{rec.page_layers} * rec.sheet_width * rec.sheet_rows * kBytesPerLayerCell;
   const uint64_t entry_bytes = uint64_t{rec.animation_entries} * kBytesPerAnimationEntry;
   c.clearScreen();
   h.writeMarked("    Video ~");
@@ -108,12 +108,11 @@ void memoryUsageScreen(SetupState& s) {
       return n;
     }));
     h.writeMarked("Enter number animation entries (200-16000): ");
-    rec.animation_entries =
-        static_cast<uint16_t>(readNumber(s, [](long n) -> std::optional<long> {
-          if (n % kEntryStep != 0) n = (n / kEntryStep + (n > 0 ? 1 : 0)) * kEntryStep;
-          if (n < kFewestEntries || n > kMostEntries) return std::nullopt;
-          return n;
-        }));
+    rec.animation_entries = static_cast<uint16_t>(readNumber(s, [](long n) -> std::optional<long> {
+      if (n % kEntryStep != 0) n = (n / kEntryStep + (n > 0 ? 1 : 0)) * kEntryStep;
+      if (n < kFewestEntries || n > kMostEntries) return std::nullopt;
+      return n;
+    }));
   }
   if (rec.page_layers != layers_before || rec.animation_entries != entries_before) {
     s.unchanged = false;

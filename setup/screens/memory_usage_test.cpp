@@ -10,7 +10,8 @@ namespace {
 // The text inside the screen's frame (plain ASCII there).
 std::string textAt(const pc::Harness& h, int row) {
   std::string line;
-  for (int column = 4; column <= 78; ++column) line.push_back(static_cast<char>(h.charAt(column, row)));
+  for (int column = 4; column <= 78; ++column)
+    line.push_back(static_cast<char>(h.charAt(column, row)));
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
@@ -61,22 +62,21 @@ TEST(MemoryUsage, FullScreenWithTheNumbersHighlighted) {
   run.startAtMenu();
   run.h.type("m");
   EXPECT_EQ(textRows(run.h, 2, 17),
-            std::string(29, ' ') + "Customize Memory\n"
-            + std::string(75, '\xc4') + "\n" +
-            "Ornatex by default will attempt to allocate all available memory.  Memory\n"
-            "is set aside first for the screen page layers, then for the animation\n"
-            "system.\n"
-            "\n"
-            "If you have limited memory, there might not be enough space for 8 layers,\n"
-            "16000 animation entries.  There might be just enough for 4 page layers and\n"
-            "2000 entries, or just one 160x50 page layer, or anything in between.\n"
-            "\n"
-            "This is when you might wish to override the default allocation.  To make\n"
-            "Ornatex operate as in earlier versions you might just want 2 layers and\n"
-            "5000 entries.  You are free to experiment.  Keep in mind that Ornatex will\n"
-            "scale down everything at run-time if there is insufficent memory.\n"
-            "\n"
-            "Current Allocation is:\n");
+            std::string(29, ' ') + "Customize Memory\n" + std::string(75, '\xc4') + "\n" +
+                "Ornatex by default will attempt to allocate all available memory.  Memory\n"
+                "is set aside first for the screen page layers, then for the animation\n"
+                "system.\n"
+                "\n"
+                "If you have limited memory, there might not be enough space for 8 layers,\n"
+                "16000 animation entries.  There might be just enough for 4 page layers and\n"
+                "2000 entries, or just one 160x50 page layer, or anything in between.\n"
+                "\n"
+                "This is when you might wish to override the default allocation.  To make\n"
+                "Ornatex operate as in earlier versions you might just want 2 layers and\n"
+                "5000 entries.  You are free to experiment.  Keep in mind that Ornatex will\n"
+                "scale down everything at run-time if there is insufficent memory.\n"
+                "\n"
+                "Current Allocation is:\n");
   const std::map<uint8_t, char> legend{{0x07, '.'}, {0x0F, 'B'}};
   const auto runs = [](std::initializer_list<std::pair<int, char>> parts) {
     std::string out;
@@ -101,13 +101,20 @@ TEST(MemoryUsage, AnswersAreCheckedRoundedAndStored) {
   };
   const Case cases[] = {
       {"plain answers", {"4"}, {"2000"}, 4, 2000},
-      {"0, 9 and words are refused", {"0", "9", "four", "", "4x", " 4", "-1", "3"}, {"500"}, 3, 500},
+      {"0, 9 and words are refused",
+       {"0", "9", "four", "", "4x", " 4", "-1", "3"},
+       {"500"},
+       3,
+       500},
       {"150 is raised to 200", {"1"}, {"150"}, 1, 200},
       {"250 is raised to 300", {"1"}, {"250"}, 1, 300},
       {"16000 stays", {"7"}, {"16000"}, 7, 16000},
       {"15901 rounds up to 16000", {"7"}, {"15901"}, 7, 16000},
-      {"above 16000 is refused", {"8"}, {"16001", "16100", "99999999999", "100", "0", "-300", "201"},
-       8, 300},
+      {"above 16000 is refused",
+       {"8"},
+       {"16001", "16100", "99999999999", "100", "0", "-300", "201"},
+       8,
+       300},
       {"a sign is allowed", {"+2"}, {"+1000"}, 2, 1000},
   };
   for (const Case& c : cases) {

@@ -125,35 +125,39 @@ TEST(ScreenMode, ChoicesSetModeRowsAndSnowCheck) {
 }
 
 TEST(ScreenMode, SnowTestSweepsTheTopRowUntilAnAnswerAndBeepsOncePerStrayKey) {
-  SetupRun run;
-  run.startAtMenu();
-  run.h.type("s");
-  run.h.type("d");
-  const std::map<uint8_t, char> legend{{0x07, '.'}, {0x0F, 'W'}};
-  // Ten cells a look at the keyboard, over the first 40 cells of the top row.
-  EXPECT_EQ(run.h.attrRow(1, legend), std::string(10, 'W') + std::string(70, '.'));
-  run.h.run();
-  EXPECT_EQ(run.h.attrRow(1, legend), std::string(20, 'W') + std::string(60, '.'));
-  const size_t tones = run.h.tones().size();
-  run.h.type("x");
-  run.h.pressGrey(pc::scan::kUp);
-  run.h.press(pc::scan::kF1);
-  run.h.run();
-  run.h.run();
-  ASSERT_EQ(run.h.tones().size(), tones + 3);
-  for (size_t i = tones; i < run.h.tones().size(); ++i) {
-    EXPECT_EQ(run.h.tones()[i].hz, 440u);
-    EXPECT_EQ(run.h.tones()[i].durationMs(), 50u);
+  // The cells are the colour display's, or the monochrome one's.
+  for (const uint8_t video_mode : {3, 7}) {
+    SCOPED_TRACE(int(video_mode));
+    SetupRun run({}, pc::MachineConfig{.video_mode = video_mode});
+    run.startAtMenu();
+    run.h.type("s");
+    run.h.type("d");
+    const std::map<uint8_t, char> legend{{0x07, '.'}, {0x0F, 'W'}};
+    // Ten cells a look at the keyboard, over the first 40 cells of the top row.
+    EXPECT_EQ(run.h.attrRow(1, legend), std::string(10, 'W') + std::string(70, '.'));
+    run.h.run();
+    EXPECT_EQ(run.h.attrRow(1, legend), std::string(20, 'W') + std::string(60, '.'));
+    const size_t tones = run.h.tones().size();
+    run.h.type("x");
+    run.h.pressGrey(pc::scan::kUp);
+    run.h.press(pc::scan::kF1);
+    run.h.run();
+    run.h.run();
+    ASSERT_EQ(run.h.tones().size(), tones + 3);
+    for (size_t i = tones; i < run.h.tones().size(); ++i) {
+      EXPECT_EQ(run.h.tones()[i].hz, 440u);
+      EXPECT_EQ(run.h.tones()[i].durationMs(), 50u);
+    }
+    EXPECT_EQ(run.h.attrRow(1, legend), std::string(40, 'W') + std::string(40, '.'));
+    EXPECT_EQ(run.h.row(1), std::string(80, ' '));
+    EXPECT_NE(run.h.row(kSnowRow).find(kSnowQuestion), std::string::npos);
+    run.h.type("n");
+    EXPECT_EQ(run.h.tones().size(), tones + 3);
+    EXPECT_EQ(run.h.screen().find(kSnowQuestion), std::string::npos);
+    ASSERT_TRUE(run.quitSaving());
+    EXPECT_EQ(run.savedRecord().snow_check, 0);
+    EXPECT_EQ(run.savedRecord().screen_mode, 0xFF);
   }
-  EXPECT_EQ(run.h.attrRow(1, legend), std::string(40, 'W') + std::string(40, '.'));
-  EXPECT_EQ(run.h.row(1), std::string(80, ' '));
-  EXPECT_NE(run.h.row(kSnowRow).find(kSnowQuestion), std::string::npos);
-  run.h.type("n");
-  EXPECT_EQ(run.h.tones().size(), tones + 3);
-  EXPECT_EQ(run.h.screen().find(kSnowQuestion), std::string::npos);
-  ASSERT_TRUE(run.quitSaving());
-  EXPECT_EQ(run.savedRecord().snow_check, 0);
-  EXPECT_EQ(run.savedRecord().screen_mode, 0xFF);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 namespace oxsetup {
 
-void editorConfigurationScreen(SetupState&) {}
 void colorsScreen(SetupState&) {}
 void defaultsScreen(SetupState&) {}
 

@@ -56,6 +56,8 @@ struct SetupState {
   // Interrupt 9: the vector found at start and ExtendedKeyboardHandler's address.
   pc::FarPtr saved_keyboard_vector{};
   pc::FarPtr extended_keyboard_handler{};
+  // Keyboard Customize's capture handler, placed the first time the screen needs it.
+  std::optional<pc::FarPtr> scan_capture_handler;
 
   MenuList main_menu;
 };

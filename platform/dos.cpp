@@ -675,6 +675,11 @@ void Dos::service(Regs& r) {
   }
 
   std::optional<uint16_t> transfer_limit;
+  if (recording_) {
+    std::string name = nameOf(c, fn);
+    const bool transfer = fn == dos_fn::kRead || fn == dos_fn::kWrite;
+    if (!name.empty()) recorded_.push_back({fn, std::move(name), transfer ? r.cx : uint16_t{0}});
+  }
   if (!faults_.empty()) {
     const std::string name = nameOf(c, fn);
     for (auto fault = takeFault(faults_, fn, name); fault; fault = takeFault(faults_, fn, name)) {

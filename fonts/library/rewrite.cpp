@@ -162,10 +162,7 @@ int RewriteLibrary(Library& lib, int position) {
   }
   lib.dos.close(lib.file);
   lib.file_open = false;
-  if (!lib.dos.renameReplacing(temp.name, lib.name).ok) {
-    RemoveTempFile(lib);
-    FatalFileError(lib, "File access");
-  }
+  if (!lib.dos.renameReplacing(temp.name, lib.name).ok) FatalFileError(lib, "File access");
   lib.temp_file.clear();
   pc::DosResult reopened = lib.dos.open(lib.name, pc::dos_open::kReadWrite);
   if (!reopened.ok) FatalFileError(lib, "File access");

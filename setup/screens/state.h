@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/dos_calls.h"
@@ -49,6 +50,7 @@ struct SetupState {
   LoadedConfiguration config;
   AreaLocation where;
   std::optional<uint16_t> target_handle;
+  std::string target_name;  // as opened: ends in ".EXE"
   bool unchanged = true;
   // The last key code the keyboard hooks took; 0 = none.
   uint8_t captured_key = 0;

@@ -16,6 +16,8 @@ constexpr size_t kHeaderFields = 5;  // height, baseline, max length, old layout
 constexpr std::string_view kFigletSignature = "flf2a";
 constexpr std::string_view kToiletSignature = "tlf2a";
 constexpr int kFullWidthLayout = -1;
+// TOIlet also reads fonts packed in a zip archive.
+constexpr std::string_view kZipSignature = "PK\x03\x04";
 
 std::string CharName(char32_t c) {
   if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
@@ -91,6 +93,10 @@ std::optional<FigletFont> ReadFiglet(std::string_view bytes, std::string& error)
     error = LineError(1, "the file is empty, not a FIGlet font");
     return std::nullopt;
   }
+  if (line.starts_with(kZipSignature)) {
+    error = LineError(1, "the font is packed with zip; unpack it first (unzip -p FONT > NEW)");
+    return std::nullopt;
+  }
   const std::u32string header = Decode(line);
   const size_t signature = kFigletSignature.size();
   const std::string head(line.substr(0, std::min(line.size(), signature)));
@@ -99,7 +105,7 @@ std::optional<FigletFont> ReadFiglet(std::string_view bytes, std::string& error)
     return std::nullopt;
   }
   font.toilet = head == kToiletSignature;
-  if (header.size() <= signature || IsSpace(header[signature])) {
+  if (header.size() <= signature) {
     error = LineError(1, "the header has no hard blank character");
     return std::nullopt;
   }
@@ -134,16 +140,14 @@ std::optional<FigletFont> ReadFiglet(std::string_view bytes, std::string& error)
                              std::to_string(kMaxFigletHeight) + ")");
     return std::nullopt;
   }
-  if (numbers[1] < 1 || numbers[1] > numbers[0]) {
-    error = LineError(1, "baseline " + std::to_string(numbers[1]) + " is not within the height");
-    return std::nullopt;
-  }
   if (numbers[4] < 0) {
     error = LineError(1, "a negative count of comment lines");
     return std::nullopt;
   }
   font.height = static_cast<int>(numbers[0]);
-  font.baseline = static_cast<int>(numbers[1]);
+  // figlet and toilet never check the baseline; a baseline outside the height leaves no row
+  // below it, or the first row above it.
+  font.baseline = static_cast<int>(std::clamp<long>(numbers[1], 1, numbers[0]));
   for (long i = 0; i < numbers[4]; ++i) {
     if (!lines.next(line)) {
       error = LineError(lines.number() + 1, "the file ends inside the comment lines");
@@ -199,9 +203,11 @@ std::optional<NewFont> FontFromFiglet(const FigletFont& figlet, std::string_view
       out.descender = static_cast<int>(y) >= figlet.baseline;
       for (char32_t u : rows[y]) {
         uint8_t ch = kCellBlank;
-        if (u == figlet.hardblank) {
+        if (u == kBlank) {
+          ch = kCellBlank;
+        } else if (u == figlet.hardblank) {
           ch = oxfonts::kSolidSpace;
-        } else if (u != kBlank) {
+        } else {
           std::optional<uint8_t> b = pc::cp437::fromUnicode(u);
           if (!b || *b == 0) {
             if (unmapped++ == 0) {

@@ -16,6 +16,7 @@ constexpr size_t kHeaderFields = 5;  // height, baseline, max length, old layout
 constexpr std::string_view kFigletSignature = "flf2a";
 constexpr std::string_view kToiletSignature = "tlf2a";
 constexpr int kFullWidthLayout = -1;
+constexpr size_t kGermanLetters = 7;
 // TOIlet also reads fonts packed in a zip archive.
 constexpr std::string_view kZipSignature = "PK\x03\x04";
 
@@ -248,8 +249,9 @@ std::optional<NewFont> FontFromFiglet(const FigletFont& figlet, std::string_view
     font.symbols[static_cast<uint8_t>(c)] = std::move(grid);
   }
   if (unmapped > 0) {
-    error = std::to_string(unmapped) + " character" + (unmapped == 1 ? "" : "s") +
-            " of the drawings have no code page 437 form (the first: U+" +
+    error = std::to_string(unmapped) + (unmapped == 1 ? " character" : " characters") +
+            " of the drawings " + (unmapped == 1 ? "has" : "have") +
+            " no code page 437 form (the first: U+" +
             [](uint32_t v) {
               std::string s(8, '0');
               auto r = std::to_chars(s.data(), s.data() + s.size(), v, 16);
@@ -366,6 +368,9 @@ std::string WriteFiglet(const PreparedFont& font, bool toilet) {
                     " " + std::to_string(longest + 2) + " " + std::to_string(kFullWidthLayout) +
                     " 1\n";
   out += "Written by oxbanner from the font " + font.font().name + "\n";
+  // The seven German letters that every FIGlet font holds after '~'; the library has none, so
+  // they are empty, as a character the font lacks is everywhere else.
+  chars.insert(chars.end(), kGermanLetters, std::vector<std::string>(height));
   for (const auto& rows : chars) {
     for (size_t r = 0; r < rows.size(); ++r) {
       out += rows[r] + endmark;

@@ -85,7 +85,8 @@ bool AppendOne(oxfonts::Library& lib, const NewFont& font, Outcome& outcome) {
     if (encoded.size() > static_cast<size_t>(kMaxSymbolLength)) {
       why = " takes " + std::to_string(encoded.size()) + " bytes; a symbol holds at most 375";
     } else if (size + encoded.size() > kMaxDataSize || size > INT16_MAX) {
-      why = " does not fit: the font's symbol data would pass 35156 bytes";
+      // Offsets are signed 16-bit: no symbol may start past 32767 either.
+      why = " does not fit into the font's symbol data (35156 bytes at most)";
     }
     if (!why.empty()) {
       outcome.error = "font " + font.name + ": symbol " + CharName(c) + why;

@@ -128,7 +128,7 @@ TEST(FigletImport, SymbolsTheLibraryCannotHoldAreRefusedByName) {
   }
 }
 
-TEST(FigletImport, AFontPastTheDataLimitLeavesTheLibraryAsItWas) {
+TEST(FigletImport, AFailedImportLeavesTheLibraryAsItWas) {
   TempFolder dir;
   std::string error, notes;
   ASSERT_TRUE(AppendFonts(dir / "art.oxf", {*Convert(SmallFlf(), error, notes)}, error));
@@ -146,6 +146,14 @@ TEST(FigletImport, AFontPastTheDataLimitLeavesTheLibraryAsItWas) {
       "font SMALL: symbol 'y' does not fit into the font's symbol data (35156 bytes at most)");
   EXPECT_EQ(ReadAll(dir / "art.oxf"), before);
   EXPECT_FALSE(fs::exists(dir / "OXFONTS.$$$"));
+
+  // A temporary fonts file that cannot be made: the editor's own report, nothing written.
+  fs::create_directory(dir / "OXFONTS.$$$");
+  EXPECT_FALSE(AppendFonts(dir / "art.oxf", {*Convert(SmallFlf(), error, notes)}, error));
+  EXPECT_EQ(error, "writing " + (dir / "art.oxf").string() +
+                       " failed: Error accessing temporary fonts file. Changes to current font "
+                       "have not been saved.");
+  EXPECT_EQ(ReadAll(dir / "art.oxf"), before);
 }
 
 TEST(FigletReader, MalformedFontsAreRefusedNamingTheLine) {

@@ -113,6 +113,9 @@ std::string ScreenText(const pc::Harness& harness) {
     if (!line.empty()) text += (text.empty() ? "" : " ") + line;
     start = end + 1;
   }
+  // Nobody is there to press Enter.
+  constexpr std::string_view kPressEnter = "   Press [ENTER]";
+  if (text.ends_with(kPressEnter)) text.resize(text.size() - kPressEnter.size());
   return text;
 }
 

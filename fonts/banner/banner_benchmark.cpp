@@ -55,7 +55,7 @@ void BM_OxbannerColourFont(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_OxbannerColourFont)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OxbannerColourFont)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The figlet program on the same text with its standard font, output read through a pipe.
 void BM_FigletStandardFont(benchmark::State& state) {

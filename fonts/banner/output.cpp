@@ -1,6 +1,7 @@
 #include "fonts/banner/output.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -10,6 +11,7 @@ namespace oxbanner {
 namespace {
 constexpr char kEsc = '\x1B';
 constexpr char kEndOfFile = '\x1A';
+const std::string kReset = "\x1B[0m";
 // PC colour numbers to ANSI colour numbers (PC 1 is blue, ANSI 1 is red).
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kBrightBit = 0x08;
@@ -38,13 +40,33 @@ size_t Inked(const std::vector<Cell>& row) {
   return n;
 }
 
-std::string TerminalSgr(uint8_t a) {
+std::string MakeTerminalSgr(uint8_t a) {
   const int fg = a & 7, bg = (a >> 4) & 7;
   std::string s = std::string(1, kEsc) + "[0;" +
                   std::to_string(((a & kBrightBit) ? 90 : 30) + kAnsiColor[fg]) + ";" +
                   std::to_string(40 + kAnsiColor[bg]);
   if (a & kBlinkBit) s += ";5";
   return s + "m";
+}
+
+// Long banners change colour at nearly every cell: each sequence and glyph is made once.
+struct Tables {
+  std::array<std::string, 256> sgr;
+  std::array<std::string, 256> utf8;
+  Tables() {
+    for (int i = 0; i < 256; ++i) {
+      sgr[i] = MakeTerminalSgr(static_cast<uint8_t>(i));
+      utf8[i] = pc::cp437::toUtf8(static_cast<uint8_t>(i));
+    }
+  }
+};
+const Tables& Table() {
+  static const Tables tables;
+  return tables;
+}
+
+const std::string& TerminalSgr(uint8_t a) {
+  return Table().sgr[a];
 }
 
 std::string AnsiSgr(uint8_t a) {
@@ -67,6 +89,10 @@ void PutLe(std::string& record, size_t at, uint32_t value, size_t bytes) {
 
 std::string TerminalText(const Canvas& canvas, bool color) {
   std::string out;
+  // Room for a glyph and a colour change at every cell: the text is never moved as it grows.
+  size_t cells = 0;
+  for (const auto& row : canvas.rows) cells += row.size() + 1;
+  out.reserve(cells * (color ? 16 : 3));
   for (const auto& row : canvas.rows) {
     const size_t n = Inked(row);
     std::optional<uint8_t> current;  // none: the terminal's own colours
@@ -74,12 +100,12 @@ std::string TerminalText(const Canvas& canvas, bool color) {
       const Cell& c = row[i];
       if (color) {
         const std::optional<uint8_t> a = WrittenAttribute(c, current);
-        if (a != current) out += a ? TerminalSgr(*a) : std::string(1, kEsc) + "[0m";
+        if (a != current) out += a ? TerminalSgr(*a) : kReset;
         current = a;
       }
-      out += pc::cp437::toUtf8(c.ch);
+      out += Table().utf8[c.ch];
     }
-    if (current) out += std::string(1, kEsc) + "[0m";
+    if (current) out += kReset;
     out += '\n';
   }
   return out;
@@ -138,7 +164,7 @@ std::string TextFile(const Canvas& canvas, bool utf8) {
     const size_t n = Inked(row);
     for (size_t i = 0; i < n; ++i) {
       if (utf8) {
-        out += pc::cp437::toUtf8(row[i].ch);
+        out += Table().utf8[row[i].ch];
       } else {
         out += static_cast<char>(row[i].ch);
       }

@@ -165,6 +165,26 @@ std::string Today() {
   return date;
 }
 
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 const char* TypeName(uint8_t type) {
   return type == oxfonts::kOutlineFont ? "outline"
          : type == oxfonts::kColorFont ? "color"
@@ -281,12 +301,24 @@ class Command {
     if (!font) return 1;
     const PreparedFont prepared(*font);
     const std::string utf8 = text();
-    const std::string cp437 = pc::cp437::fromUtf8(utf8);
+    // Characters that code page 437 lacks cannot have a symbol; they are left out too.
+    std::string cp437, missing_utf8;
+    for (char32_t u : DecodeText(utf8)) {
+      const std::optional<uint8_t> b =
+          u == U'\n' ? std::optional<uint8_t>('\n') : pc::cp437::fromUnicode(u);
+      if (b) {
+        cp437 += static_cast<char>(*b);
+        continue;
+      }
+      const std::string encoded = Utf8Of(u);
+      if (missing_utf8.find(encoded) == std::string::npos) missing_utf8 += encoded;
+    }
     std::string missing;
     const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
-    if (!missing.empty()) {
-      s_.err << "oxbanner: font " << font->name << " has no symbol for "
-             << pc::cp437::toUtf8(missing) << " (left out)\n";
+    missing_utf8.insert(0, pc::cp437::toUtf8(missing));
+    if (!missing_utf8.empty()) {
+      s_.err << "oxbanner: font " << font->name << " has no symbol for " << missing_utf8
+             << " (left out)\n";
     }
     if (!o_.output) {
       s_.out << TerminalText(canvas, !o_.plain);

@@ -81,9 +81,9 @@ TEST_F(BannerCommand, ListsTheFontsOfALibrary) {
 }
 
 TEST_F(BannerCommand, AMissingCharacterIsLeftOutWithAWarning) {
-  EXPECT_EQ(run({"HxH?"}), 0);
+  EXPECT_EQ(run({"HxH?☃"}), 0);
   EXPECT_EQ(out_.str(), "█ █ █ █\n███ ███\n█ █ █ █\n");
-  EXPECT_EQ(err_.str(), "oxbanner: font BOX has no symbol for x? (left out)\n");
+  EXPECT_EQ(err_.str(), "oxbanner: font BOX has no symbol for x?☃ (left out)\n");
 }
 
 TEST_F(BannerCommand, WritesFilesByTheirExtension) {

@@ -27,7 +27,9 @@ std::string CharName(char32_t c) {
 
 // UTF-8 to code points; a line that is not UTF-8 is read as Latin-1, byte for byte, as figlet
 // reads its older fonts.
-std::u32string Decode(std::string_view line) {
+}  // namespace
+
+std::u32string DecodeText(std::string_view line) {
   std::u32string out;
   size_t i = 0;
   while (i < line.size()) {
@@ -53,6 +55,12 @@ std::u32string Decode(std::string_view line) {
     i += extra + 1;
   }
   return out;
+}
+
+namespace {
+
+std::u32string Decode(std::string_view line) {
+  return DecodeText(line);
 }
 
 bool IsSpace(char32_t c) {

@@ -9,6 +9,12 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v dosbox >/dev/null || need+=(dosbox)
 command -v tmux >/dev/null || need+=(tmux)
+# The keys test in real terminal emulators (tools/keys/terminals_test.sh).
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+for terminal in xterm kitty alacritty; do
+  command -v $terminal >/dev/null || need+=($terminal)
+done
 # The oxbanner tests check FIGlet import and export against these; oxbanner draws PNG files
 # through ansilove.
 command -v figlet >/dev/null || need+=(figlet)

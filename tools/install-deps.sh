@@ -9,6 +9,7 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v dosbox >/dev/null || need+=(dosbox)
 command -v tmux >/dev/null || need+=(tmux)
+[ -f /usr/include/vterm.h ] || need+=(libvterm-dev pkg-config)
 # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
 command -v Xvfb >/dev/null || need+=(xvfb)
 command -v xdotool >/dev/null || need+=(xdotool)

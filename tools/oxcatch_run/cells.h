@@ -1,0 +1,44 @@
+// A terminal's cells as PC text cells: characters in code page 437 and colours as the 16 PC
+// attributes, the screen the capture writers take.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace oxcatch_run {
+
+// Stands for every character code page 437 has no glyph for.
+inline constexpr uint8_t kReplacement = '?';
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// A PC colour number 0-15 (blue 1, green 2, red 4, intensity 8).
+uint8_t pcColourOfAnsi(uint8_t ansi_index);  // the terminal's 16 colours, red 1, green 2
+uint8_t nearestPcColour(Rgb rgb);
+uint8_t pcCharacter(char32_t c);
+
+struct TerminalCell {
+  char32_t character = ' ';  // 0 for a cell never written
+  uint8_t foreground = 7;    // PC colour numbers
+  uint8_t background = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+// The cell word of the capture writers: character in the low byte, attribute in the high one.
+// Bold makes the foreground bright, as DOS art draws it; a bright background keeps its colour
+// without the intensity, which a PC text screen shows as blink.
+uint16_t pcCell(const TerminalCell& cell);
+
+// A captured screen: cells row after row.
+struct Screen {
+  int columns = 0;
+  int rows = 0;
+  std::vector<uint16_t> cells;
+};
+
+}  // namespace oxcatch_run

@@ -1,0 +1,59 @@
+// oxcatch-run [OPTIONS] -- COMMAND [ARGS]: OXCATCH for terminal programs and Linux consoles.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/oxcatch_run/options.h"
+#include "tools/oxcatch_run/run.h"
+
+namespace {
+
+constexpr const char* kVersion = "oxcatch-run 1.0\n";
+constexpr const char* kUsage =
+    "usage: oxcatch-run [--quiet] [CAPTURE OPTIONS] (-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
+constexpr const char* kHelp =
+    "Runs COMMAND in a terminal of this size and captures its screen as a screen file.\n"
+    "With --vcsa it captures a Linux virtual console's screen instead.\n"
+    "\n"
+    "Capture options (as OXCATCH's; upper or lower case):\n"
+    "  /KEY [ALT CTRL LSHIFT RSHIFT]  capture on Ctrl-] and the hex digit of the keys'\n"
+    "                                 mask (1 RSHIFT, 2 LSHIFT, 4 CTRL, 8 ALT; default 5);\n"
+    "                                 on a console, when those shift keys are held\n"
+    "  /SINGLE time                   one capture after the time (ss, mm:ss or hh:mm:ss)\n"
+    "  /INTERVAL time                 a capture every time interval\n"
+    "  /DIR folder                    where screen files go (default: here)\n"
+    "  /ANSI /ASCII /COM /ORNATEX     file format (default: /ORNATEX, .OX)\n"
+    "Files are named SCRN0000 up, never overwriting one that exists.\n"
+    "\n"
+    "  --vcsa FILE  read the console screen FILE (/dev/vcsa1, ...) instead of running COMMAND\n"
+    "  --quiet      no bell after a capture\n"
+    "  --help       this text\n"
+    "  --version    the version\n"
+    "Ctrl-] Ctrl-] sends Ctrl-] itself. The exit status is COMMAND's.\n";
+
+constexpr int kUsageExit = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const oxcatch_run::Parsed parsed = oxcatch_run::parseArguments(args);
+  switch (parsed.kind) {
+    case oxcatch_run::Parsed::Kind::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    case oxcatch_run::Parsed::Kind::kVersion:
+      std::fputs(kVersion, stdout);
+      return 0;
+    case oxcatch_run::Parsed::Kind::kUsageError:
+      std::fprintf(stderr, "oxcatch-run: %s\n", parsed.message.c_str());
+      std::fputs(kUsage, stderr);
+      return kUsageExit;
+    case oxcatch_run::Parsed::Kind::kRun:
+      break;
+  }
+  std::fflush(stdout);
+  return parsed.options.vcsa.empty() ? oxcatch_run::runCommand(parsed.options)
+                                     : oxcatch_run::watchConsole(parsed.options);
+}

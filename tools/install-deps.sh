@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks for building, testing and running.
+# Installs what a fresh Debian machine lacks. `install-deps.sh run` installs only what building
+# the programs needs; `install-deps.sh test` (the default) also what the tests use.
 set -euo pipefail
+purpose=${1:-test}
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-command -v dosbox >/dev/null || need+=(dosbox)
-command -v tmux >/dev/null || need+=(tmux)
+if [ "$purpose" = test ]; then
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v dosbox >/dev/null || need+=(dosbox)
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v ansilove >/dev/null || need+=(ansilove)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+  echo "Installing with apt-get: ${need[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${need[@]}"
 fi

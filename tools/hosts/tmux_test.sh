@@ -74,10 +74,11 @@ check "clean exit" wait_for fonts "EXIT=0"
 check "terminal back in canonical mode" wait_for fonts "MODE=icanon"
 check "library written" has_file_with "$scratch/lib/MY.OXF" Sample
 
-# 2. A failure message stays readable after the program ends.
+# 2. A failure message stays readable after the program ends, and the status tells of it.
 start missing 80 25 "$bin/oxfonts" nowhere/X
-check "message kept" wait_for missing "EXIT=0"
+check "failure status" wait_for missing "EXIT=1"
 check "message text" wait_for missing "Unable to open file NOWHERE\\X.OXF"
+check "reason on stderr" wait_for missing "oxfonts: cannot open NOWHERE\\X.OXF"
 
 # 3. SIGTERM from outside puts the terminal back.
 start killed 80 25 "$bin/oxfonts" lib/MY

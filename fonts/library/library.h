@@ -9,6 +9,7 @@
 
 #include "fonts/console/kit.h"
 #include "fonts/library/format.h"
+#include "fonts/symbol_editor/editor_state.h"
 #include "platform/dos_calls.h"
 
 namespace pc {
@@ -49,21 +50,30 @@ struct Library {
   uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
   uint8_t last_key = 0;     // the last key of the picker or the symbol menu
   bool quit_request = false;
+  EditorSettings editor;  // the symbol editor's modes, kept from one symbol to the next
 
   DirectoryEntry& entry(int n) { return directory[n - 1]; }
   const DirectoryEntry& entry(int n) const { return directory[n - 1]; }
 };
 
-// Block transfers of `bytes.size()` bytes; true when all of them moved. An error that DOS
-// reports ends the program with a run-time error report and the error number as exit code.
-bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes);
-bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes);
+// What a block transfer does with an error that DOS reports. The library's own transfers end
+// the run with a run-time error report and the error number as exit code. Transfers for Import
+// and Export count it as a transfer that fell short: the command reports it, and the work held
+// in memory is not lost to a fault on another file.
+enum class OnDosError { kEndRun, kFallShort };
+
+// Block transfers of `bytes.size()` bytes; true when all of them moved.
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes,
+               OnDosError on_error = OnDosError::kEndRun);
+bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes,
+                OnDosError on_error = OnDosError::kEndRun);
 // A block read that yields the count of bytes that arrived (fewer at the end of the file).
-uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes);
+uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
+                        OnDosError on_error = OnDosError::kEndRun);
 
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.
-bool WriteCurrentFont(Library& lib, uint16_t file);
+bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error = OnDosError::kEndRun);
 
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);

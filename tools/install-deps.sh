@@ -14,6 +14,12 @@ if [ "$purpose" = test ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v ansilove >/dev/null || need+=(ansilove)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  command -v xdotool >/dev/null || need+=(xdotool)
+  for terminal in xterm kitty alacritty; do
+    command -v $terminal >/dev/null || need+=($terminal)
+  done
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""

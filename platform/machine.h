@@ -83,6 +83,7 @@ struct MachineFault : std::runtime_error {
 // Unwinds a program whose machine is being shut down or which waits for input that never comes.
 struct MachineHalted {
   std::string why;
+  int exit_code = 1;  // for the host command
 };
 
 class Machine {

@@ -496,6 +496,11 @@ class Decoder {
       stroke(Stroke{scan::kSpace, false, mod::kShift}, 0);
       return;
     }
+    if (!key.extended && (key.mods & ~mod::kShift) == 0 &&
+        key.scan == pc::strokeForChar('q')->scan) {
+      out_.events.push_back(KeyEvent{KeyEvent::Kind::kLeave, {}, false, 0});
+      return;
+    }
     if (!key.extended && (key.mods & ~mod::kShift) == 0) {
       static constexpr char kMaskDigits[] = "123456789abcdef";
       for (int i = 0; kMaskDigits[i]; ++i) {

@@ -102,7 +102,7 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
     }
   } catch (const pc::MachineHalted& h) {
     failure = h.why;
-    code = 1;
+    code = h.exit_code;
   } catch (const std::exception& e) {
     failure = std::string("the virtual PC stopped: ") + e.what();
     code = 70;

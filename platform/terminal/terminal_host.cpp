@@ -20,6 +20,8 @@ constexpr int kKeyPollWaitMs = 5;
 // than the usual delay before a held key starts repeating, so that the repeats of Ctrl-Up,
 // which a terminal sends as whole strokes, come under one Ctrl press.
 constexpr auto kStrokeModifiersLinger = std::chrono::milliseconds(800);
+// Leaving with Ctrl-] q ends the command as an interrupt from the keyboard would (128 + SIGINT).
+constexpr int kLeftExitCode = 130;
 // The Linux console's shift keys are looked at this often while nothing else happens.
 constexpr int kConsolePollMs = 20;
 // If the program kept the machine busy longer than this, the clock jumps instead of
@@ -308,6 +310,10 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   Decoded d = decodeKeys(pending_, ctx);
   pending_.erase(0, d.consumed);
   for (const KeyEvent& e : d.events) {
+    if (e.kind == KeyEvent::Kind::kLeave) {
+      leave_requested_ = true;
+      continue;
+    }
     if (e.kind == KeyEvent::Kind::kKittyFlags) {
       // Flag 2: presses, repeats and releases are reported apart.
       kitty_events_ = e.ch & 2;
@@ -368,6 +374,7 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
   }
   bool input_ended = false;
   takeInput(m, timeout_ms, input_ended);
+  if (leave_requested_) throw pc::MachineHalted{"left with Ctrl-] q", kLeftExitCode};
   const uint64_t reached = virtualNow(Clock::now());
   if (reached > m.now()) m.advanceTo(reached);
   if (input_ended && why == pc::Wait::kKey && !m.keyboard().hasKey()) {

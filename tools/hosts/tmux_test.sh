@@ -123,5 +123,16 @@ if [ -x "$bin/oxdos" ] && [ -x "$bin/oxcatch" ]; then
   check "session exit" wait_for dos "EXIT=0"
 fi
 
+# 6. Ctrl-] then q leaves the session from inside a program, and the terminal is back.
+if [ -x "$bin/oxdos" ]; then
+  start leave 80 25 "$bin/oxdos"
+  check "leave hint in the banner" wait_for leave "Ctrl-] then q leaves the session"
+  tm send-keys -t leave "oxfonts lib\\my" Enter
+  check "program running" wait_for leave "Command: View"
+  tm send-keys -t leave C-] q
+  check "left with the keys" wait_for leave "EXIT=130"
+  check "terminal restored after leaving" wait_for leave "MODE=icanon"
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

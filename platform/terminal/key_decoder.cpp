@@ -483,6 +483,7 @@ class Decoder {
         case KeyEvent::Kind::kChar:
           return pos;  // no key of the PC types it, so it cannot take Alt either
         case KeyEvent::Kind::kKittyFlags:
+        case KeyEvent::Kind::kLeave:
           break;
       }
       out_.events.insert(out_.events.end(), inner.out_.events.begin(), inner.out_.events.end());

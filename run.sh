@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh run
 echo "Configuring the release build in build-release"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DOX_SANITIZE=OFF -DOX_TESTS=OFF >/dev/null
-cmake --build build-release -j"$(nproc)" --target oxdos oxfonts oxsetup oxcatch mkeditor
+cmake --build build-release -j"$(nproc)" \
+  --target oxdos oxfonts oxsetup oxcatch mkeditor oxbanner oxbanner_demo
 mkdir -p build-release/demo
 [ -f build-release/demo/ORNATEX.EXE ] || build-release/bin/mkeditor build-release/demo/ORNATEX.EXE
 cd build-release/demo

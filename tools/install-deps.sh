@@ -12,7 +12,6 @@ if [ "$purpose" = test ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   command -v dosbox >/dev/null || need+=(dosbox)
   command -v tmux >/dev/null || need+=(tmux)
-  command -v ansilove >/dev/null || need+=(ansilove)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
   command -v Xvfb >/dev/null || need+=(xvfb)
@@ -20,6 +19,12 @@ if [ "$purpose" = test ]; then
   for terminal in xterm kitty alacritty; do
     command -v $terminal >/dev/null || need+=($terminal)
   done
+  # The oxbanner tests check FIGlet import and export against these; oxbanner and the README's
+  # pictures draw PNG files through ansilove.
+  command -v figlet >/dev/null || need+=(figlet)
+  command -v toilet >/dev/null || need+=(toilet)
+  [ -d /usr/share/figlet ] && ls /usr/share/figlet/*.tlf >/dev/null 2>&1 || need+=(toilet-fonts)
+  command -v ansilove >/dev/null || need+=(ansilove)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""

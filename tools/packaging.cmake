@@ -9,6 +9,11 @@ foreach(command ${OX_COMMANDS})
   endif()
 endforeach()
 
+# oxbanner's demo library, where the installed command looks for it (PREFIX/share/oxbanner).
+if(TARGET oxbanner_demo)
+  install(FILES ${CMAKE_BINARY_DIR}/share/oxbanner/demo.oxf DESTINATION ${CMAKE_INSTALL_DATADIR}/oxbanner)
+endif()
+
 # Manual pages are written as man sources (docs/man/*.1) and compressed when built.
 find_program(OX_GZIP gzip REQUIRED)
 file(GLOB OX_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
@@ -39,7 +44,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The shared libraries the commands link decide the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, ansilove")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, ansilove, figlet, toilet")
 set(CPACK_PACKAGE_DESCRIPTION
     "OXFONTS edits the banner-font library of the Ornatex ANSI-art editor, OXSETUP changes the settings stored inside its executable, and OXCATCH captures text screens to .OX, ANSI, ASCII and self-displaying .COM files. They run in the terminal inside a small virtual PC; oxdos is a DOS session in which all three run together.")
 include(CPack)

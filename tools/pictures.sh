@@ -60,6 +60,25 @@ for name in Block:b Outline:o Rainbow:c; do
   wait_for "${name%%:*}"
 done
 shoot oxfonts
+# The symbol editor on the colour font: a word in white, a yellow box drawn in line mode.
+keys c
+wait_for "CHANGE FONT"
+keys c
+wait_for "CHANGING COLOR FONT"
+keys A Enter
+wait_for "Press ALT-H for Help"
+keys Enter Right Right Right Hello Enter Enter Right C-Down M-m
+for key in Right:9 Down:3 Left:9 Up:3 Right:1; do
+  for _ in $(seq "${key##*:}"); do keys "${key%%:*}"; done
+done
+wait_for "Draw"
+shoot oxfonts-editor
+keys Escape
+wait_for "Changes will be lost"
+keys y
+sleep 0.5
+keys Escape
+sleep 0.5
 keys q
 wait_for ">"
 
@@ -68,6 +87,18 @@ wait_for "Modify file"
 keys Enter
 wait_for "Quit/Save"
 shoot oxsetup
+keys c
+sleep 1
+shoot oxsetup-colors
+keys Escape
+sleep 0.5
 keys q
 wait_for ">"
 keys exit Enter
+
+# oxbanner writes .ANS files of its own; ansilove draws them the same way.
+if [ -x "$bin/oxbanner" ]; then
+  "$bin/oxbanner" -f fire -o "$scratch/fire.ans" Ornatex
+  ansilove -q -o "$out/oxbanner.png" "$scratch/fire.ans"
+  echo "$out/oxbanner.png"
+fi

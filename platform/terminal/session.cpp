@@ -111,7 +111,7 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   machine.setHost(nullptr);
   if (!failure.empty()) {
     // Named as the host command is typed.
-    std::string command = program.name;
+    std::string command = options.command_name.empty() ? program.name : options.command_name;
     for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::fprintf(stderr, "%s: %s\n", command.c_str(), failure.c_str());
   }

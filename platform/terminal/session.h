@@ -14,6 +14,7 @@ struct SessionOptions {
   bool full_screen = false;  // the screen is shown from the start (a DOS session)
   bool host_stdout = true;   // DOS standard output goes to the terminal as ordinary text
   std::vector<pc::Program> also_installed;  // programs the PC knows besides the one started
+  std::string command_name;  // the host command, for its messages (the program's name if empty)
 };
 
 // Runs `program` with this command tail and returns its exit code; a failure the program

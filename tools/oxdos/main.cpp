@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   term::SessionOptions options;
   options.full_screen = true;
   options.host_stdout = false;
+  options.command_name = "oxdos";
   const term::HostCommandLine line = term::readHostCommandLine(argc, argv, kInfo, options);
   if (auto code = term::finishEarly(line)) return *code;
   if (!line.arguments.empty()) {

@@ -75,6 +75,7 @@ void Harness::start(const Program& program, std::string_view tail) {
   exit_code_.reset();
   resident_ = false;
   failure_.clear();
+  reported_failure_.clear();
   std::unique_lock lock(mutex_);
   state_ = State::kRunning;
   program_turn_ = true;
@@ -94,6 +95,7 @@ void Harness::programThread(Program program, std::string tail) {
     } else {
       exit_code_ = status.code;
       resident_ = status.resident;
+      reported_failure_ = status.failure;
     }
   } catch (const MachineHalted& h) {
     failure_ = h.why;

@@ -44,6 +44,8 @@ class Harness : public Host {
   bool stayedResident() const { return resident_; }
   // Why a program ended abnormally (a fault), empty otherwise.
   const std::string& failure() const { return failure_; }
+  // Why the program says it failed (Process::exitFailed), empty when it did not.
+  const std::string& reportedFailure() const { return reported_failure_; }
 
   // Keys. Each stroke is followed by run().
   void type(std::string_view text);         // code page 437 characters typed as a US typist would
@@ -87,6 +89,7 @@ class Harness : public Host {
   bool shutting_down_ = false;
   State state_ = State::kIdle;
   std::optional<int> exit_code_;
+  std::string reported_failure_;
   bool resident_ = false;
   std::string failure_;
 };

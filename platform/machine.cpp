@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/bios_data.h"
 #include "platform/dos.h"
@@ -260,7 +261,11 @@ const Program* Machine::findProgram(std::string_view name) const {
 }
 
 ExitStatus Machine::exec(const Program& program, std::string_view tail) {
-  return dos_->exec(program, tail);
+  // A program started from another has a note of its own; the caller's waits until it is back.
+  std::string callers = std::exchange(failure_, {});
+  ExitStatus status = dos_->exec(program, tail);
+  status.failure = std::exchange(failure_, std::move(callers));
+  return status;
 }
 
 }  // namespace pc

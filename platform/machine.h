@@ -39,6 +39,9 @@ struct ExitStatus {
   int code = 0;
   bool resident = false;  // ended with "terminate and stay resident"
   uint16_t dos_error = 0;  // the program could not be started (not enough memory)
+  // Why the program failed, for the host: programs that end with 0 whatever happened say it
+  // here, where DOS cannot see it (empty when it did what was asked).
+  std::string failure;
 };
 
 // What the machine waits for when it has nothing to do.
@@ -80,6 +83,7 @@ struct MachineFault : std::runtime_error {
 // Unwinds a program whose machine is being shut down or which waits for input that never comes.
 struct MachineHalted {
   std::string why;
+  int exit_code = 1;  // for the host command
 };
 
 class Machine {
@@ -147,6 +151,8 @@ class Machine {
   const Program* findProgram(std::string_view name) const;
   // Starts the program as a child of the current process and runs it until it ends.
   ExitStatus exec(const Program& program, std::string_view tail);
+  // Records why the running program failed; `exec` hands it back in ExitStatus::failure.
+  void noteFailure(std::string why) { failure_ = std::move(why); }
   // Code that has been removed but whose handlers may still be on the stack.
   void releaseRemovedCode();
 
@@ -173,6 +179,7 @@ class Machine {
   FarPtr stack_{};
   uint64_t now_ns_ = 0;
   bool advancing_ = false;
+  std::string failure_;
 };
 
 }  // namespace pc

@@ -49,6 +49,11 @@ FarPtr Process::placeHandler(Handler handler) {
   return at;
 }
 
+void Process::exitFailed(std::string why) {
+  machine_.noteFailure(std::move(why));
+  exit(0);
+}
+
 void Process::exit(uint8_t code) {
   DosCalls dos(machine_, {psp_, psp::kCommandTail}, 0x80);
   dos.terminate(code);

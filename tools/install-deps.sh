@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks for building, testing and running.
+# Installs what a fresh Debian machine lacks. `install-deps.sh run` installs only what building
+# the programs needs; `install-deps.sh test` (the default) also what the tests use.
 set -euo pipefail
+purpose=${1:-test}
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-command -v dosbox >/dev/null || need+=(dosbox)
-command -v tmux >/dev/null || need+=(tmux)
-[ -f /usr/include/vterm.h ] || need+=(libvterm-dev pkg-config)
-# The keys test in real terminal emulators (tools/keys/terminals_test.sh).
-command -v Xvfb >/dev/null || need+=(xvfb)
-command -v xdotool >/dev/null || need+=(xdotool)
-for terminal in xterm kitty alacritty; do
-  command -v $terminal >/dev/null || need+=($terminal)
-done
-# The oxbanner tests check FIGlet import and export against these; oxbanner draws PNG files
-# through ansilove.
-command -v figlet >/dev/null || need+=(figlet)
-command -v toilet >/dev/null || need+=(toilet)
-[ -d /usr/share/figlet ] && ls /usr/share/figlet/*.tlf >/dev/null 2>&1 || need+=(toilet-fonts)
-command -v ansilove >/dev/null || need+=(ansilove)
+# oxcatch-run keeps its screen in libvterm.
+[ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+command -v pkg-config >/dev/null || need+=(pkg-config)
+if [ "$purpose" = test ]; then
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v dosbox >/dev/null || need+=(dosbox)
+  command -v tmux >/dev/null || need+=(tmux)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  command -v xdotool >/dev/null || need+=(xdotool)
+  for terminal in xterm kitty alacritty; do
+    command -v $terminal >/dev/null || need+=($terminal)
+  done
+  # The oxbanner tests check FIGlet import and export against these; oxbanner and the README's
+  # pictures draw PNG files through ansilove.
+  command -v figlet >/dev/null || need+=(figlet)
+  command -v toilet >/dev/null || need+=(toilet)
+  [ -d /usr/share/figlet ] && ls /usr/share/figlet/*.tlf >/dev/null 2>&1 || need+=(toilet-fonts)
+  command -v ansilove >/dev/null || need+=(ansilove)
+fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+  echo "Installing with apt-get: ${need[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${need[@]}"
 fi

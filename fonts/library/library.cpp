@@ -60,4 +60,8 @@ void EndProgram(Library& lib) {
   lib.process.exit(0);
 }
 
+void FailProgram(Library& lib, std::string why) {
+  lib.process.exitFailed(std::move(why));
+}
+
 }  // namespace oxfonts

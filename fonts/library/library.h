@@ -84,5 +84,8 @@ void CloseLibrary(Library& lib);
 
 // Ends the program with code 0 (every normal and failed end of OXFONTS).
 [[noreturn]] void EndProgram(Library& lib);
+// Ends the program after a failure already reported on the screen: code 0 as every end, and
+// `why` for the host command's status.
+[[noreturn]] void FailProgram(Library& lib, std::string why);
 
 }  // namespace oxfonts

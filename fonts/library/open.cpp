@@ -36,6 +36,39 @@ void Write(Library& lib, std::string_view text) {
   PutText(lib.kit, text);
 }
 
+// The repair's copy of the file as it was: NAME.BAK beside it (NAME.BA$ for a library that is
+// itself called .BAK).
+std::string BackupName(const std::string& name) {
+  const size_t folder_end = name.find_last_of("\\:");
+  const size_t dot = name.find('.', folder_end == std::string::npos ? 0 : folder_end + 1);
+  const std::string base = name.substr(0, dot);
+  const std::string backup = base + ".BAK";
+  return backup == name ? base + ".BA$" : backup;
+}
+
+// A repair writes the library anew from the headers the scan found, so whatever else the file
+// held (it may not be a library at all) would be gone: it is copied whole first. An older
+// backup is replaced; the copy is created afresh, never written through a name planted there.
+bool BackUpLibrary(Library& lib, const std::string& backup, uint32_t size) {
+  lib.dos.remove(backup);
+  const pc::DosResult created = lib.dos.createNew(backup);
+  if (!created.ok) return false;
+  bool ok = lib.dos.seek(lib.file, 0, pc::dos_seek::kFromStart).has_value();
+  std::vector<uint8_t> piece(kScanBlock);
+  uint32_t copied = 0;
+  while (ok && copied < size) {
+    uint32_t got = 0;
+    ok = lib.dos.read(lib.file, piece, got).ok && got > 0;
+    uint32_t put = 0;
+    ok = ok && lib.dos.write(created.value, std::span(piece.data(), got), put).ok && put == got;
+    copied += got;
+  }
+  ok = ok && copied == size && lib.dos.commit(created.value).ok;
+  ok = lib.dos.close(created.value).ok && ok;
+  if (!ok) lib.dos.remove(backup);
+  return ok;
+}
+
 // Appends the font whose header `h` stands at `position` to the directory.
 void AddDirectoryEntry(Library& lib, const FontHeader& h, uint32_t position) {
   DirectoryEntry& e = lib.entry(++lib.font_count);
@@ -135,7 +168,7 @@ void OpenLibrary(Library& lib) {
     // Cut short, the name would be another file's: one that a repair could wipe out, or a new
     // library where the user never asked for one.
     Write(lib, "Unable to open file " + name);
-    EndProgram(lib);
+    FailProgram(lib, "cannot open " + name);
   }
   lib.name = name.empty() ? std::string(kDefaultLibraryName) : name;
 
@@ -149,7 +182,7 @@ void OpenLibrary(Library& lib) {
     Write(lib, "File " + lib.name + " not found.  Create it? (Y/N) ");
     if (ReadYesNo(lib.kit) == 'N') {
       Write(lib, "\r\nHalted.\r\n");
-      EndProgram(lib);
+      FailProgram(lib, lib.name + " not found and not created");
     }
     pc::DosResult created = lib.dos.create(lib.name);
     if (!created.ok) FatalFileError(lib, "File access");
@@ -158,7 +191,7 @@ void OpenLibrary(Library& lib) {
     if (!WriteBlock(lib, lib.file, kSignature)) FatalFileError(lib, "File header write");
   } else {
     Write(lib, "Unable to open file " + lib.name);
-    EndProgram(lib);
+    FailProgram(lib, "cannot open " + lib.name);
   }
 
   lib.font_count = 0;
@@ -194,7 +227,7 @@ void FatalFileError(Library& lib, std::string_view what) {
   lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
   Write(lib, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
                  std::string(kLineBreak));
-  EndProgram(lib);
+  FailProgram(lib, std::string(what) + " fault accessing " + lib.name);
 }
 
 void SeekLibrary(Library& lib, int32_t position) {
@@ -210,7 +243,7 @@ void ScanHeaderKeys(Library& lib) {
   std::optional<uint32_t> size = LibrarySize(lib);
   if (!size || !lib.dos.seek(lib.file, 0, pc::dos_seek::kFromStart)) {
     Write(lib, "\r\nUnable to access file.  Aborted.");
-    EndProgram(lib);
+    FailProgram(lib, "cannot read " + lib.name);
   }
   SearchKeys(lib, *size);
   Write(lib, "\r\n\r\nIdentified " + IntToText(lib.font_count) +
@@ -219,8 +252,14 @@ void ScanHeaderKeys(Library& lib) {
   Write(lib, "\r\n\r\n\r\n");
   if (answer == 'N') {
     Write(lib, "Program aborting due to corrupt data file.\r\n");
-    EndProgram(lib);
+    FailProgram(lib, lib.name + " is damaged and was not repaired");
   }
+  const std::string backup = BackupName(lib.name);
+  if (!BackUpLibrary(lib, backup, *size)) {
+    Write(lib, "Unable to save a copy as " + backup + ".  Aborted.\r\n");
+    FailProgram(lib, "cannot save a copy of " + lib.name + " as " + backup);
+  }
+  Write(lib, "The file as it was is saved as " + backup + ".\r\n");
   lib.current_font = kNoFont;
   lib.changed = true;
   RewriteLibrary(lib);

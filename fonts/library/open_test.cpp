@@ -13,6 +13,7 @@ namespace oxfonts {
 namespace {
 
 using testing::FailCall;
+using testing::ShortTransfer;
 using testing::FontBytes;
 using testing::LibraryBytes;
 using testing::Signature;
@@ -137,10 +138,44 @@ TEST_P(HeaderKeyScan, ReportsTheValidHeadersAndRepairsOnY) {
                        " valid font headers.  Attempt to repair file? (Y/N) ";
   EXPECT_EQ(h.row(4).substr(0, report.size()), report);
   h.type("y");
-  EXPECT_EQ(h.row(7).substr(0, 42), "Rerun program for repairs to take effect. ");
+  EXPECT_EQ(h.row(7).substr(0, 49), "The file as it was is saved as OXFONTS.BAK.      ");
+  EXPECT_EQ(h.row(8).substr(0, 42), "Rerun program for repairs to take effect. ");
   ExpectEnded();
   EXPECT_EQ(Library(), GetParam().repaired);
+  EXPECT_EQ(h.readFile("OXFONTS.BAK"), GetParam().file);
   EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+}
+
+TEST_F(OpenLibrary, RepairWithoutACopyOfTheOldFileIsRefused) {
+  struct Case {
+    const char* name;
+    pc::DosFault fault;
+  } cases[] = {
+      {"backup not created", FailCall(pc::dos_fn::kCreateNew, "BAK", pc::dos_error::kAccessDenied)},
+      {"backup write short", ShortTransfer(pc::dos_fn::kWrite, "BAK", 10, 0)},
+  };
+  const std::string text = "A letter to a friend, not a library.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::Harness fresh;
+    fresh.writeFile("NOTES.OXF", text);
+    fresh.writeFile("NOTES.BAK", "an older copy");
+    fresh.machine().dos().inject(c.fault);
+    fresh.start(oxfontsProgram(), "NOTES");
+    fresh.type("y");
+    EXPECT_EQ(fresh.row(7).substr(0, 47), "Unable to save a copy as NOTES.BAK.  Aborted.  ");
+    EXPECT_EQ(fresh.readFile("NOTES.OXF"), text);
+    EXPECT_FALSE(fresh.fileExists("NOTES.BAK"));
+    EXPECT_EQ(fresh.reportedFailure(), "cannot save a copy of NOTES.OXF as NOTES.BAK");
+  }
+}
+
+TEST_F(OpenLibrary, ALibraryCalledBakKeepsItsCopyBesideIt) {
+  h.writeFile("OLD.BAK", "junk");
+  h.start(oxfontsProgram(), "OLD.BAK");
+  h.type("y");
+  EXPECT_EQ(h.readFile("OLD.BA$"), "junk");
+  EXPECT_EQ(h.readFile("OLD.BAK"), Signature());
 }
 
 TEST_P(HeaderKeyScan, LeavesTheFileAloneOnN) {
@@ -192,6 +227,8 @@ TEST_F(OpenLibrary, FailuresToOpenOrCreateEndTheProgram) {
   Start(Signature());
   EXPECT_EQ(h.row(1).substr(0, 33), "Unable to open file OXFONTS.OXF  ");
   ExpectEnded();
+  // DOS sees exit code 0 after every end; the host command learns that it failed.
+  EXPECT_EQ(h.reportedFailure(), "cannot open OXFONTS.OXF");
 
   pc::Harness fresh;
   fresh.machine().dos().inject(
@@ -201,6 +238,7 @@ TEST_F(OpenLibrary, FailuresToOpenOrCreateEndTheProgram) {
   EXPECT_EQ(fresh.row(1).substr(0, 56), "File access fault accessing OXFONTS.OXF.  Aborting...   ");
   EXPECT_FALSE(fresh.running());
   EXPECT_EQ(fresh.exitCode(), 0);
+  EXPECT_EQ(fresh.reportedFailure(), "File access fault accessing OXFONTS.OXF");
 }
 
 TEST_F(OpenLibrary, NameTooLongToKeepTouchesNoFile) {

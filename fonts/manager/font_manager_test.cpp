@@ -35,6 +35,7 @@ class MainScreen : public ::testing::Test {
     h.type("q");
     EXPECT_FALSE(h.running());
     EXPECT_EQ(h.exitCode(), 0);
+    EXPECT_EQ(h.reportedFailure(), "");
   }
   pc::Harness h;
 };

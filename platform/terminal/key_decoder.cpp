@@ -483,6 +483,7 @@ class Decoder {
         case KeyEvent::Kind::kChar:
           return pos;  // no key of the PC types it, so it cannot take Alt either
         case KeyEvent::Kind::kKittyFlags:
+        case KeyEvent::Kind::kLeave:
           break;
       }
       out_.events.insert(out_.events.end(), inner.out_.events.begin(), inner.out_.events.end());
@@ -494,6 +495,11 @@ class Decoder {
     key.mods = static_cast<uint8_t>(key.mods & ~(mod::kCtrl | ctx_.console_mods));
     if (!key.extended && key.scan == scan::kSpace) {
       stroke(Stroke{scan::kSpace, false, mod::kShift}, 0);
+      return;
+    }
+    if (!key.extended && (key.mods & ~mod::kShift) == 0 &&
+        key.scan == pc::strokeForChar('q')->scan) {
+      out_.events.push_back(KeyEvent{KeyEvent::Kind::kLeave, {}, false, 0});
       return;
     }
     if (!key.extended && (key.mods & ~mod::kShift) == 0) {

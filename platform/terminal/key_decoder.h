@@ -17,6 +17,7 @@ struct KeyEvent {
     kUp,          // the key goes up
     kChar,        // a code page 437 character that no US key types
     kKittyFlags,  // the terminal answered the kitty protocol query; `ch` holds its flags
+    kLeave,       // Ctrl-] then q: the user leaves, whatever the program is doing
   };
   Kind kind = Kind::kStroke;
   pc::Stroke key;
@@ -43,7 +44,8 @@ inline constexpr uint64_t kEscapeTimeoutNs = 40'000'000;
 // The fallback prefix: Ctrl-] (the byte 1Dh, or its modified-keys or kitty form) then a hex
 // digit 1-F holds and lets go the shift keys of that BIOS shift mask (1 right Shift, 2 left
 // Shift, 4 Ctrl, 8 Alt; 5 is Ctrl with right Shift), then Space types Shift-Space, a second
-// Ctrl-] types Ctrl-] itself, and any other key comes with Alt (Alt-F1, Alt-Enter, ...).
+// Ctrl-] types Ctrl-] itself, q leaves the session, and any other key comes with Alt (Alt-F1,
+// Alt-Enter, ...).
 inline constexpr uint8_t kPrefixByte = 0x1D;
 
 Decoded decodeKeys(std::string_view bytes, const DecodeContext& context);

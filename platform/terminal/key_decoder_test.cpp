@@ -270,6 +270,8 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
        {"Alt-Enter", "\x1d\r", {S(scan::kEnter, mod::kAlt)}},
        {"Alt with a letter that is no mask", "\x1dz", {S(kZ, mod::kAlt)}},
        {"Ctrl-] itself", "\x1d\x1d", {S(kRightBracket, mod::kCtrl)}},
+       {"q leaves", "\x1dq", {KeyEvent{Kind::kLeave}}},
+       {"Q leaves too", "\x1b[27;5;93~Q", {KeyEvent{Kind::kLeave}}},
        // The programs switch xterm to its modified keys, where Ctrl-] is a sequence.
        {"xterm's modified Ctrl-] then 5", "\x1b[27;5;93~5", hot_key},
        {"xterm's Ctrl-] twice", "\x1b[27;5;93~\x1b[27;5;93~", {S(kRightBracket, mod::kCtrl)}},

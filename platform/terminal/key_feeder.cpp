@@ -157,6 +157,7 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
       out.push_back({PcInput::Kind::kStoreChar, e.ch, false});
       break;
     case KeyEvent::Kind::kKittyFlags:
+    case KeyEvent::Kind::kLeave:
       break;
   }
   return out;

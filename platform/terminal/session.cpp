@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -59,19 +60,6 @@ std::string dosDirectory(const std::filesystem::path& host_folder) {
   return out;
 }
 
-std::vector<std::string> takeHostOptions(int argc, char** argv, SessionOptions& options) {
-  std::vector<std::string> rest;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--quiet") {
-      options.bell = false;
-    } else {
-      rest.push_back(a);
-    }
-  }
-  return rest;
-}
-
 int runInTerminal(const pc::Program& program, const std::string& tail,
                   const SessionOptions& options) {
   Tty tty(STDIN_FILENO, STDOUT_FILENO);
@@ -105,17 +93,28 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   try {
     const pc::ExitStatus status = machine.exec(program, tail);
     code = status.code;
-    if (status.dos_error != 0) failure = "not enough memory to start " + program.name;
+    if (status.dos_error != 0) {
+      failure = "not enough memory to start " + program.name;
+      code = 1;
+    } else if (!status.failure.empty() && code == 0) {
+      failure = status.failure;
+      code = 1;
+    }
   } catch (const pc::MachineHalted& h) {
     failure = h.why;
-    code = 1;
+    code = h.exit_code;
   } catch (const std::exception& e) {
     failure = std::string("the virtual PC stopped: ") + e.what();
     code = 70;
   }
   host.end(machine);
   machine.setHost(nullptr);
-  if (!failure.empty()) std::fprintf(stderr, "%s: %s\n", program.name.c_str(), failure.c_str());
+  if (!failure.empty()) {
+    // Named as the host command is typed.
+    std::string command = options.command_name.empty() ? program.name : options.command_name;
+    for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), failure.c_str());
+  }
   return code;
 }
 

@@ -14,9 +14,11 @@ struct SessionOptions {
   bool full_screen = false;  // the screen is shown from the start (a DOS session)
   bool host_stdout = true;   // DOS standard output goes to the terminal as ordinary text
   std::vector<pc::Program> also_installed;  // programs the PC knows besides the one started
+  std::string command_name;  // the host command, for its messages (the program's name if empty)
 };
 
-// Runs `program` with this command tail and returns its exit code.
+// Runs `program` with this command tail and returns its exit code; a failure the program
+// reported gives 1 with its reason on stderr, though the program itself ended with 0.
 int runInTerminal(const pc::Program& program, const std::string& tail,
                   const SessionOptions& options);
 
@@ -25,9 +27,5 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
 std::string dosPath(const std::string& host_path);
 // The host's folder as the current directory of drive C:, e.g. "\home\me".
 std::string dosDirectory(const std::filesystem::path& host_folder);
-
-// Parses the options every host command takes (--quiet: no bell) off the front of argv;
-// returns the remaining arguments.
-std::vector<std::string> takeHostOptions(int argc, char** argv, SessionOptions& options);
 
 }  // namespace term

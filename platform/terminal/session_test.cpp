@@ -21,13 +21,5 @@ TEST(Session, HostPathsBecomeDosPathsOnDriveC) {
   EXPECT_EQ(dosDirectory("/tmp/./a/../b"), "\\tmp\\b");
 }
 
-TEST(Session, QuietOptionIsTakenAndTheRestKept) {
-  char prog[] = "oxcatch", quiet[] = "--quiet", single[] = "/SINGLE", five[] = "5";
-  char* argv[] = {prog, single, quiet, five};
-  SessionOptions options;
-  EXPECT_EQ(takeHostOptions(4, argv, options), (std::vector<std::string>{"/SINGLE", "5"}));
-  EXPECT_FALSE(options.bell);
-}
-
 }  // namespace
 }  // namespace term

@@ -20,6 +20,8 @@ constexpr int kKeyPollWaitMs = 5;
 // than the usual delay before a held key starts repeating, so that the repeats of Ctrl-Up,
 // which a terminal sends as whole strokes, come under one Ctrl press.
 constexpr auto kStrokeModifiersLinger = std::chrono::milliseconds(800);
+// Leaving with Ctrl-] q ends the command as an interrupt from the keyboard would (128 + SIGINT).
+constexpr int kLeftExitCode = 130;
 // The Linux console's shift keys are looked at this often while nothing else happens.
 constexpr int kConsolePollMs = 20;
 // If the program kept the machine busy longer than this, the clock jumps instead of
@@ -33,8 +35,16 @@ constexpr int kCursorLineMask = 0x1F;
 constexpr int kTallCursorLines = 3;
 
 // Keys go into the BIOS buffer (15 keys) only while it has room; the rest wait in the host, as
-// a paste or a burst from a terminal multiplexer would otherwise overflow it.
+// a paste or a burst from a terminal multiplexer would otherwise overflow it. They wait only
+// while the program empties the buffer: one that reads the keyboard its own way (through INT 9)
+// never does, and then keys go on to the PC, whose BIOS drops what does not fit, as a PC's does.
 constexpr int kBufferedKeysAllowed = 8;
+constexpr auto kBufferStalled = std::chrono::milliseconds(250);
+constexpr int kHeldKeysRecheckMs = 50;
+
+uint16_t bufferHead(pc::Machine& m) {
+  return m.memory().read16(pc::bda::at(pc::bda::kKeyBufferHead));
+}
 
 int bufferedKeys(pc::Machine& m) {
   const pc::Memory& mem = m.memory();
@@ -308,6 +318,10 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   Decoded d = decodeKeys(pending_, ctx);
   pending_.erase(0, d.consumed);
   for (const KeyEvent& e : d.events) {
+    if (e.kind == KeyEvent::Kind::kLeave) {
+      leave_requested_ = true;
+      continue;
+    }
     if (e.kind == KeyEvent::Kind::kKittyFlags) {
       // Flag 2: presses, repeats and releases are reported apart.
       kitty_events_ = e.ch & 2;
@@ -321,7 +335,7 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
 void TerminalHost::feedQueuedKeys(pc::Machine& m) {
   for (;;) {
     if (inputs_.empty()) {
-      if (queued_.empty() || bufferedKeys(m) >= kBufferedKeysAllowed) return;
+      if (queued_.empty() || bufferFull(m)) return;
       const std::vector<PcInput> next = feeder_.feed(queued_.front());
       queued_.pop_front();
       inputs_.insert(inputs_.end(), next.begin(), next.end());
@@ -338,6 +352,15 @@ void TerminalHost::feedQueuedKeys(pc::Machine& m) {
     apply(m, {in});
     fed_this_turn_ = true;
   }
+}
+
+bool TerminalHost::bufferFull(pc::Machine& m) {
+  const auto now = Clock::now();
+  if (const uint16_t head = bufferHead(m); head != last_head_) {
+    last_head_ = head;
+    head_moved_ = now;
+  }
+  return bufferedKeys(m) >= kBufferedKeysAllowed && now - head_moved_ < kBufferStalled;
 }
 
 void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
@@ -364,10 +387,12 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
   fed_this_turn_ = false;
   if (!queued_.empty() || !inputs_.empty()) {
     feedQueuedKeys(m);
-    timeout_ms = 0;
+    // Keys held back for a full buffer wait for the program (or the stall) without spinning.
+    timeout_ms = fed_this_turn_ ? 0 : std::min(timeout_ms, kHeldKeysRecheckMs);
   }
   bool input_ended = false;
   takeInput(m, timeout_ms, input_ended);
+  if (leave_requested_) throw pc::MachineHalted{"left with Ctrl-] q", kLeftExitCode};
   const uint64_t reached = virtualNow(Clock::now());
   if (reached > m.now()) m.advanceTo(reached);
   if (input_ended && why == pc::Wait::kKey && !m.keyboard().hasKey()) {

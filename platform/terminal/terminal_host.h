@@ -46,6 +46,7 @@ class TerminalHost : public pc::Host {
   void apply(pc::Machine& m, const std::vector<PcInput>& inputs);
   void pollConsoleShiftKeys(pc::Machine& m);
   void feedQueuedKeys(pc::Machine& m);
+  bool bufferFull(pc::Machine& m);
 
   Tty& tty_;
   HostOptions options_;
@@ -58,12 +59,16 @@ class TerminalHost : public pc::Host {
   uint64_t virtual_base_ = 0;
   std::string pending_;  // input bytes of a sequence not yet complete
   Clock::time_point last_byte_{};
+  // The BIOS key buffer's head as last seen, and when it last moved (a key was read).
+  uint16_t last_head_ = 0;
+  Clock::time_point head_moved_{};
   bool kitty_events_ = false;
   bool linux_console_ = false;
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;
   std::deque<KeyEvent> queued_;  // keys typed faster than the program takes them
   std::deque<PcInput> inputs_;   // the rest of a key's presses and releases, after a pause
+  bool leave_requested_ = false;  // Ctrl-] then q arrived
   bool fed_this_turn_ = false;   // inputs reached the PC since the program last waited
   size_t tones_seen_ = 0;
   Clock::time_point last_bell_{};

@@ -15,6 +15,7 @@
 #include "platform/dos_calls.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/ports.h"
 #include "platform/process.h"
 
 namespace term {
@@ -164,6 +165,29 @@ TEST(TerminalHost, HotKeyChordReachesAKeyboardHook) {
                    }});
   EXPECT_EQ(seen_together & 0x0F, pc::shift::kCtrl | pc::shift::kRightShift);
   EXPECT_EQ(m.memory().read8(pc::bda::at(pc::bda::kShiftFlags)) & 0x0F, 0) << "keys left held";
+}
+
+// A program that takes keys through its own INT 9 handler and never reads the BIOS buffer (a
+// scan-code capture) still gets every key: once the full buffer stops moving, keys go on.
+TEST(TerminalHost, KeysKeepComingToAProgramThatNeverEmptiesTheBiosBuffer) {
+  FakeTerminal t(80, 25);
+  pc::Machine m;
+  constexpr int kKeys = 20;
+  int makes = 0;
+  t.type(std::string(kKeys, 'w'));
+  runIn(t, m, {"SCANS", 0x10000, [&](pc::Process& p) {
+                 pc::Machine& mm = p.machine();
+                 const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
+                 mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
+                   if (mm.in(pc::port::kKeyboardData) < 0x80) ++makes;
+                   mm.callInterruptHandler(old, r);
+                 }));
+                 pc::Console con(mm);
+                 for (int waited = 0; makes < kKeys && waited < 3000; waited += 10) con.delay(10);
+                 mm.setVector(pc::irq::kKeyboard, old);
+                 return 0;
+               }});
+  EXPECT_EQ(makes, kKeys);
 }
 
 // A program that reads a key and then asks the BIOS for the shift flags, as a symbol editor

@@ -356,6 +356,7 @@ TEST(OxSetup, RefusalsEndTheProgramWithTheirMessageAndWriteNothing) {
     s.start();
     s.h.type(c.answer);
     EXPECT_EQ(s.h.exitCode(), 0);
+    EXPECT_FALSE(s.h.reportedFailure().empty());  // for the host command's status
     EXPECT_EQ(firstRows(s.h, 7), std::string(kPrompt) + c.screen + "\n");
     EXPECT_TRUE(s.fileUnchanged());
   }

@@ -55,8 +55,9 @@ AreaFailure copyTarget(pc::DosCalls& dos, uint16_t from, uint16_t to) {
 [[noreturn]] void fail(SetupState& s, AreaFailure failure) {
   // A file that is not the supported editor's is closed before the message.
   if (failure == AreaFailure::kVersion) closeTarget(s);
-  s.console.writeLine(failureMessage(failure));
-  s.process.exit(0);
+  const std::string message = failureMessage(failure);
+  s.console.writeLine(message);
+  s.process.exitFailed(message.substr(message.find_first_not_of("\r\n")));
 }
 
 }  // namespace
@@ -70,12 +71,12 @@ void openTarget(SetupState& s) {
   const std::optional<std::string> name = targetFileName(answer);
   if (!name) {
     s.console.writeLine("\r\nMust be a .EXE program file.");
-    s.process.exit(0);
+    s.process.exitFailed("Must be a .EXE program file.");
   }
   const pc::DosResult opened = s.dos.open(*name, pc::dos_open::kReadWrite);
   if (!opened.ok) {
     s.console.writeLine("\r\nFile not found.");
-    s.process.exit(0);
+    s.process.exitFailed("File not found: " + *name);
   }
   s.target_handle = opened.value;
   s.target_name = *name;

@@ -77,7 +77,7 @@ pc::Memory& WindowKit::memory() {
 
 void WindowKit::fail(std::string_view message) {
   console_.write(message);
-  process_.exit(0);
+  process_.exitFailed(std::string(message));
 }
 
 void WindowKit::detectCursorShape() {

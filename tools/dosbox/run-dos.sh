@@ -16,7 +16,8 @@ if [ "${1:-}" = "-t" ]; then
   shift 2
 fi
 if [ $# -lt 2 ]; then
-  sed -n '2,11p' "$0" >&2
+  echo "Usage: run-dos.sh [-t SECONDS] FOLDER COMMAND..." >&2
+  echo "Runs each COMMAND at the DOS prompt of DOSBox (no window, no sound) in FOLDER as C:." >&2
   exit 2
 fi
 folder="$(cd "$1" && pwd)"

@@ -74,10 +74,11 @@ check "clean exit" wait_for fonts "EXIT=0"
 check "terminal back in canonical mode" wait_for fonts "MODE=icanon"
 check "library written" has_file_with "$scratch/lib/MY.OXF" Sample
 
-# 2. A failure message stays readable after the program ends.
+# 2. A failure message stays readable after the program ends, and the status tells of it.
 start missing 80 25 "$bin/oxfonts" nowhere/X
-check "message kept" wait_for missing "EXIT=0"
+check "failure status" wait_for missing "EXIT=1"
 check "message text" wait_for missing "Unable to open file NOWHERE\\X.OXF"
+check "reason on stderr" wait_for missing "oxfonts: cannot open NOWHERE\\X.OXF"
 
 # 3. SIGTERM from outside puts the terminal back.
 start killed 80 25 "$bin/oxfonts" lib/MY
@@ -120,6 +121,17 @@ if [ -x "$bin/oxdos" ] && [ -x "$bin/oxcatch" ]; then
   check "unloaded" wait_for dos "OXCATCH unloaded."
   tm send-keys -t dos exit Enter
   check "session exit" wait_for dos "EXIT=0"
+fi
+
+# 6. Ctrl-] then q leaves the session from inside a program, and the terminal is back.
+if [ -x "$bin/oxdos" ]; then
+  start leave 80 25 "$bin/oxdos"
+  check "leave hint in the banner" wait_for leave "Ctrl-] then q leaves the session"
+  tm send-keys -t leave "oxfonts lib\\my" Enter
+  check "program running" wait_for leave "Command: View"
+  tm send-keys -t leave C-] q
+  check "left with the keys" wait_for leave "EXIT=130"
+  check "terminal restored after leaving" wait_for leave "MODE=icanon"
 fi
 
 echo "$passed passed, $failed failed"

@@ -1,6 +1,8 @@
 // mkeditor: writes a stand-in editor executable for trying OXSETUP out.
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -11,23 +13,26 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: mkeditor [options] OUTPUT.EXE\n"
+    "Usage: mkeditor [options] OUTPUT.EXE\n"
+    "Writes a stand-in Ornatex executable for trying OXSETUP out.\n"
     "  --driver on|off        extended keyboard driver setting (default on)\n"
     "  --page-layers N        page layers (default 8)\n"
     "  --sheet WIDTHxROWS     worksheet size (default 80x25)\n"
     "  --mouse A,B,C          mouse buttons for mark, menus, draw (0 left, 1 right, 2 middle)\n"
     "  --defect NAME          one-relocation, wrong-marker, wrong-version, misdirected,\n"
-    "                         short-block: a file OXSETUP must refuse\n";
+    "                         short-block: a file OXSETUP must refuse\n"
+    "  --quiet                accepted like every command's (mkeditor makes no sound)\n"
+    "  --help, --version      show this help or the version and exit\n";
 
-[[noreturn]] void usage() {
-  std::cerr << kUsage;
+[[noreturn]] void usage(const std::string& why) {
+  std::cerr << "mkeditor: " << why << "\n" << kUsage;
   std::exit(2);
 }
 
 uint16_t number(const std::string& s) {
   char* end = nullptr;
   const unsigned long v = std::strtoul(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || v > 0xFFFF) usage();
+  if (s.empty() || *end != '\0' || v > 0xFFFF) usage("not a number from 0 to 65535: '" + s + "'");
   return static_cast<uint16_t>(v);
 }
 
@@ -39,26 +44,33 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage();
+      if (i + 1 >= argc) usage(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--driver") {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "mkeditor (Ornatex companions) " OX_VERSION "\n";
+      return 0;
+    } else if (arg == "--quiet") {
+    } else if (arg == "--driver") {
       const std::string v = value();
-      if (v != "on" && v != "off") usage();
+      if (v != "on" && v != "off") usage("--driver takes on or off");
       settings.record.extended_driver_on = v == "on" ? 1 : 0;
     } else if (arg == "--page-layers") {
       settings.record.page_layers = number(value());
     } else if (arg == "--sheet") {
       const std::string v = value();
       const size_t x = v.find('x');
-      if (x == std::string::npos) usage();
+      if (x == std::string::npos) usage("--sheet takes WIDTHxROWS");
       settings.record.sheet_width = number(v.substr(0, x));
       settings.record.sheet_rows = number(v.substr(x + 1));
     } else if (arg == "--mouse") {
       const std::string v = value();
-      if (v.size() != 5 || v[1] != ',' || v[3] != ',') usage();
+      if (v.size() != 5 || v[1] != ',' || v[3] != ',') usage("--mouse takes A,B,C");
       for (size_t b = 0; b < 3; ++b) {
-        if (v[b * 2] < '0' || v[b * 2] > '2') usage();
+        if (v[b * 2] < '0' || v[b * 2] > '2') usage("mouse buttons are 0, 1 or 2");
         settings.mouse_buttons[b] = static_cast<uint8_t>(v[b * 2] - '0');
       }
     } else if (arg == "--defect") {
@@ -75,22 +87,22 @@ int main(int argc, char** argv) {
       else if (v == "short-block")
         settings.defect = Defect::kShortBlock;
       else
-        usage();
+        usage("unknown defect '" + v + "'");
     } else if (!arg.empty() && arg[0] == '-') {
-      usage();
+      usage("unknown option '" + arg + "'");
     } else if (output.empty()) {
       output = arg;
     } else {
-      usage();
+      usage("one output file only ('" + output + "' and '" + arg + "')");
     }
   }
-  if (output.empty()) usage();
+  if (output.empty()) usage("no output file named");
   const mkeditor::EditorImage image = mkeditor::buildEditor(settings);
   std::ofstream f(output, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(image.bytes.data()),
           static_cast<std::streamsize>(image.bytes.size()));
   if (!f.good()) {
-    std::cerr << "mkeditor: cannot write " << output << "\n";
+    std::cerr << "mkeditor: cannot write " << output << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   return 0;

@@ -1,6 +1,8 @@
 // oxdos: a DOS session in the terminal, in which the companion programs run as commands of
 // one virtual PC (so a resident OXCATCH captures the others' screens).
-#include "platform/terminal/session.h"
+#include <cstdio>
+
+#include "platform/terminal/host_command.h"
 #include "tools/oxdos/shell.h"
 
 #ifdef OX_HAVE_FONTS
@@ -13,11 +15,25 @@
 #include "capture/program.h"
 #endif
 
+namespace {
+constexpr term::CommandInfo kInfo{
+    "oxdos", "", "A DOS session in which OXFONTS, OXSETUP and OXCATCH run as commands.",
+    "Drive C: is the host's root folder and the current directory is the host's.\n"
+    "Built-in commands: DIR, CD, CLS, TYPE, EXIT.\n"};
+}  // namespace
+
 int main(int argc, char** argv) {
   term::SessionOptions options;
   options.full_screen = true;
   options.host_stdout = false;
-  term::takeHostOptions(argc, argv, options);
+  options.command_name = "oxdos";
+  const term::HostCommandLine line = term::readHostCommandLine(argc, argv, kInfo, options);
+  if (auto code = term::finishEarly(line)) return *code;
+  if (!line.arguments.empty()) {
+    std::fprintf(stderr, "oxdos: takes no arguments (got '%s')\nUsage: oxdos [--quiet]\n",
+                 line.arguments[0].c_str());
+    return 2;
+  }
 #ifdef OX_HAVE_FONTS
   options.also_installed.push_back(oxfontsProgram());
 #endif

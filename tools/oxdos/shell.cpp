@@ -59,6 +59,8 @@ class Shell {
   int run() {
     say("Ornatex companions DOS session: OXFONTS OXSETUP OXCATCH DIR CD CLS TYPE EXIT");
     say(kCrLf);
+    say("Ctrl-] then q leaves the session at any time.");
+    say(kCrLf);
     for (;;) {
       say(kCrLf + prompt());
       const std::string line = readLine();

@@ -1,0 +1,86 @@
+#include "platform/terminal/host_command.h"
+
+#include <cstdio>
+
+namespace term {
+namespace {
+
+#ifndef OX_VERSION
+#define OX_VERSION "0"
+#endif
+
+constexpr int kUsageError = 2;
+// A DOS command tail is a length byte, at most 126 characters and a CR.
+constexpr size_t kMaxTail = 126;
+
+std::string usage(const CommandInfo& info) {
+  std::string line = "Usage: " + std::string(info.name) + " [--quiet]";
+  if (!info.arguments.empty()) line += " " + std::string(info.arguments);
+  return line + "\n";
+}
+
+std::string help(const CommandInfo& info) {
+  std::string text = usage(info) + std::string(info.summary) + "\n";
+  if (!info.details.empty()) text += "\n" + std::string(info.details);
+  text +=
+      "\nHost options:\n"
+      "  --quiet    no terminal bell for the program's tones\n"
+      "  --help     show this help and exit\n"
+      "  --version  show the version and exit\n"
+      "  --         end of host options: later words go to the program as typed\n"
+      "\nCtrl-] then q leaves the program at any time.\n";
+  return text;
+}
+
+}  // namespace
+
+HostCommandLine readHostCommandLine(int argc, const char* const* argv, const CommandInfo& info,
+                                    SessionOptions& options) {
+  HostCommandLine line;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (options_end || a.size() < 2 || a[0] != '-') {
+      line.arguments.push_back(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "--quiet") {
+      options.bell = false;
+    } else if (a == "--help" || a == "-h") {
+      line.out = help(info);
+      line.exit_code = 0;
+      return line;
+    } else if (a == "--version") {
+      line.out = std::string(info.name) + " (Ornatex companions) " OX_VERSION "\n";
+      line.exit_code = 0;
+      return line;
+    } else {
+      line.err = std::string(info.name) + ": unknown option '" + a + "'\n" + usage(info) +
+                 "Try '" + std::string(info.name) + " --help' for more.\n";
+      line.exit_code = kUsageError;
+      return line;
+    }
+  }
+  return line;
+}
+
+std::optional<std::string> commandTail(const std::vector<std::string>& arguments,
+                                       const CommandInfo& info, std::string& err) {
+  std::string tail;
+  for (const std::string& a : arguments) tail += " " + a;
+  if (tail.size() > kMaxTail) {
+    err = std::string(info.name) + ": the command line is " + std::to_string(tail.size()) +
+          " characters long; DOS passes at most " + std::to_string(kMaxTail) + " to a program\n";
+    return std::nullopt;
+  }
+  return tail;
+}
+
+std::optional<int> finishEarly(const HostCommandLine& line) {
+  if (!line.exit_code) return std::nullopt;
+  std::fputs(line.out.c_str(), stdout);
+  std::fputs(line.err.c_str(), stderr);
+  return line.exit_code;
+}
+
+}  // namespace term

@@ -18,29 +18,30 @@ namespace {
 
 Library::Library(pc::Process& p) : process(p), dos(p), kit(p.machine(), dos) {}
 
-uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
+uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
+                        OnDosError on_error) {
   uint32_t moved = 0;
   pc::DosResult r = lib.dos.read(file, bytes, moved);
-  if (!r.ok) RuntimeError(lib, r.error);
+  if (!r.ok && on_error == OnDosError::kEndRun) RuntimeError(lib, r.error);
   return moved;
 }
 
-bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes) {
-  return ReadBlockCount(lib, file, bytes) == bytes.size();
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes, OnDosError on_error) {
+  return ReadBlockCount(lib, file, bytes, on_error) == bytes.size();
 }
 
-bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes) {
+bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes, OnDosError on_error) {
   uint32_t moved = 0;
   pc::DosResult r = lib.dos.write(file, bytes, moved);
-  if (!r.ok) RuntimeError(lib, r.error);
-  return moved == bytes.size();
+  if (!r.ok && on_error == OnDosError::kEndRun) RuntimeError(lib, r.error);
+  return r.ok && moved == bytes.size();
 }
 
-bool WriteCurrentFont(Library& lib, uint16_t file) {
+bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error) {
   lib.header.setFontName(lib.entry(lib.current_font).name);
   auto header = std::span(reinterpret_cast<const uint8_t*>(&lib.header), kHeaderSize);
-  if (!WriteBlock(lib, file, header)) return false;
-  return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()));
+  if (!WriteBlock(lib, file, header, on_error)) return false;
+  return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()), on_error);
 }
 
 void CloseLibrary(Library& lib) {

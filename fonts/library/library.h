@@ -54,16 +54,24 @@ struct Library {
   const DirectoryEntry& entry(int n) const { return directory[n - 1]; }
 };
 
-// Block transfers of `bytes.size()` bytes; true when all of them moved. An error that DOS
-// reports ends the program with a run-time error report and the error number as exit code.
-bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes);
-bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes);
+// What a block transfer does with an error that DOS reports. The library's own transfers end
+// the run with a run-time error report and the error number as exit code. Transfers for Import
+// and Export count it as a transfer that fell short: the command reports it, and the work held
+// in memory is not lost to a fault on another file.
+enum class OnDosError { kEndRun, kFallShort };
+
+// Block transfers of `bytes.size()` bytes; true when all of them moved.
+bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes,
+               OnDosError on_error = OnDosError::kEndRun);
+bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes,
+                OnDosError on_error = OnDosError::kEndRun);
 // A block read that yields the count of bytes that arrived (fewer at the end of the file).
-uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes);
+uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
+                        OnDosError on_error = OnDosError::kEndRun);
 
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.
-bool WriteCurrentFont(Library& lib, uint16_t file);
+bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error = OnDosError::kEndRun);
 
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);

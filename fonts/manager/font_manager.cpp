@@ -5,6 +5,7 @@
 
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
+#include "fonts/manager/import_export.h"
 #include "fonts/manager/picker.h"
 #include "fonts/manager/prompts.h"
 #include "fonts/manager/symbol_menu.h"
@@ -232,10 +233,16 @@ void FontManager(Library& lib) {
       case 'N':
         NewFont(lib);
         break;
+      case 'I':
+        ImportFonts(lib);
+        break;
+      case 'E':
+        ExportFont(lib);
+        break;
       case 'R':
         RenameFont(lib);
         break;
-      default:  // Import and Export come with the font files
+      default:
         break;
     }
   }

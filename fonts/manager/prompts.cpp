@@ -66,8 +66,14 @@ std::string AskFontName(Library& lib) {
 
 bool FileExists(Library& lib, std::string_view name) {
   pc::DosResult r = lib.dos.open(name, pc::dos_open::kRead);
-  if (r.ok) lib.dos.close(r.value);
-  return r.ok;
+  if (r.ok) {
+    lib.dos.close(r.value);
+    return true;
+  }
+  // A name DOS finds but cannot open for reading (a folder, a file without read access) is
+  // there all the same: an export must not replace it unasked.
+  return r.error != pc::dos_error::kFileNotFound && r.error != pc::dos_error::kPathNotFound &&
+         r.error != pc::dos_error::kInvalidDrive;
 }
 
 void ShowTitle(Library& lib, std::string_view text) {

@@ -15,6 +15,7 @@ uint8_t EditLine(Library& lib, std::string& text, bool upper_case, size_t max_le
 std::string AskFileName(Library& lib, std::string_view prompt);
 // A font name of at most 12 characters, or empty.
 std::string AskFontName(Library& lib);
+// True when the name names something, also something that cannot be opened for reading.
 bool FileExists(Library& lib, std::string_view name);
 // The title on row 1 (with `~` toggles) and a light cyan rule; the cursor ends on row 3.
 void ShowTitle(Library& lib, std::string_view text);

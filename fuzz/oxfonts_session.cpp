@@ -57,7 +57,7 @@ OxfontsSession RunOxfonts(pc::Machine& machine, const std::string& import_name) 
       s.asked |= main_seen;
       return kEnter;
     }
-    if (shows("Import from file")) {
+    if (shows("Font File to Import")) {
       typing.assign(import_name.begin(), import_name.end());
       typing.push_back(kEnter);
       s.imported = true;

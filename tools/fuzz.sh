@@ -5,15 +5,16 @@
 # build-fuzz/crashes/<target>-crash-* and fails the script. OX_BUILD_JOBS limits the build's
 # parallel jobs (all cores by default).
 #
-#   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols config_area
-#                                            crunched_screen capture_command_line key_decoder
+#   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols font_import
+#                                            config_area crunched_screen capture_command_line
+#                                            key_decoder
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(font_library font_symbols config_area crunched_screen
-                                     capture_command_line key_decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(font_library font_symbols font_import config_area
+                                     crunched_screen capture_command_line key_decoder)
 build=build-fuzz
 jobs=${OX_BUILD_JOBS:-$(nproc)}
 

@@ -34,6 +34,9 @@ constexpr unsigned kTermShift = 1;
 constexpr unsigned kTermAlt = 2;
 constexpr unsigned kTermCtrl = 4;
 
+// Esc-as-Alt nested in itself (through the prefix key) deeper than any key sends it.
+constexpr int kMaxAltNesting = 4;
+
 // Event types of the kitty protocol.
 constexpr unsigned kKittyRelease = 3;
 
@@ -494,7 +497,15 @@ class Decoder {
       stroke(plain(scan::kEsc), extra_mods);
       return 1;
     }
+    // Alt with the prefix key and the prefix key with Esc take one another: past the depth any
+    // key needs, the Esc is a key of its own, so a pasted run of them cannot nest without end.
+    if (alt_nesting_ == kMaxAltNesting) {
+      stroke(plain(scan::kEsc), extra_mods);
+      return 1;
+    }
+    ++alt_nesting_;
     const size_t used = one(b.substr(1), static_cast<uint8_t>(extra_mods | mod::kAlt));
+    --alt_nesting_;
     return used == 0 ? 0 : used + 1;
   }
 
@@ -582,6 +593,7 @@ class Decoder {
 
   const DecodeContext& ctx_;
   Decoded out_;
+  int alt_nesting_ = 0;
 };
 
 }  // namespace

@@ -268,5 +268,22 @@ TEST(KeyDecoder, PrefixKeyGivesChordsAndShiftSpace) {
   EXPECT_EQ(decodeKeys("\x1d", late).consumed, 0u);
 }
 
+TEST(KeyDecoder, PastedRunOfEscAndPrefixKeysDecodesWithoutRunningOutOfStack) {
+  // Esc (Alt) before the prefix key, and the prefix key before Esc, each take the next key; a
+  // long run of them pasted into the terminal once nested a call per byte.
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += "\x1b\x1d";
+  bytes += "5";
+  DecodeContext late;
+  late.quiet_ns = kEscapeTimeoutNs;
+  const Decoded d = decodeKeys(bytes, late);
+  EXPECT_EQ(d.consumed, bytes.size());
+  const std::vector<KeyEvent> hot_key = {
+      Chord(Kind::kDown, scan::kCtrl), Chord(Kind::kDown, scan::kRightShift),
+      Chord(Kind::kUp, scan::kRightShift), Chord(Kind::kUp, scan::kCtrl)};
+  ASSERT_GE(d.events.size(), hot_key.size());
+  EXPECT_EQ(std::vector<KeyEvent>(d.events.end() - 4, d.events.end()), hot_key);
+}
+
 }  // namespace
 }  // namespace term

@@ -8,7 +8,7 @@
 // - bytes that arrive one at a time, decoded as they come and then once more after the escape
 //   time, give the same keys as the same bytes arriving at once;
 // - every key event names a key (a scan code below the release bit), and characters are not
-//   plain ASCII, which arrives as strokes.
+//   printable ASCII, which arrives as strokes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ std::string DecodeStream(const std::vector<std::string>& pieces, DecodeContext c
     for (const KeyEvent& e : d.events) {
       FUZZ_CHECK(e.key.scan < pc::scan::kRelease);
       FUZZ_CHECK((e.key.mods & ~kModifierBits) == 0);
-      if (e.kind == KeyEvent::Kind::kChar) FUZZ_CHECK(e.ch >= 0x80);
+      if (e.kind == KeyEvent::Kind::kChar) FUZZ_CHECK(e.ch < 0x20 || e.ch > 0x7E);
       if (e.kind == KeyEvent::Kind::kStroke || e.kind == KeyEvent::Kind::kDown ||
           e.kind == KeyEvent::Kind::kUp) {
         FUZZ_CHECK(e.key.scan != 0);

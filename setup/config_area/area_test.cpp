@@ -69,7 +69,7 @@ TEST(ConfigArea, LocatesAndLoadsTheStandInEditorsSettings) {
   EXPECT_EQ(config.record.files_directory.text(), "C:\\ART\\");
   EXPECT_EQ(config.block.fields.mouse_buttons, settings.mouse_buttons);
   EXPECT_EQ(config.block.fields.command_keys[5].current.text(), std::string("\0\x48", 2));
-  EXPECT_EQ(config.block.fields.command_keys[0].factory.text(), "\x01");
+  EXPECT_EQ(config.block.fields.command_keys[0].factory.text(), std::string("\0\x48", 2));
   EXPECT_EQ(config.block.bytes.size(), image.layout.block_length);
 }
 

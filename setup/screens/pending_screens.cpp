@@ -4,13 +4,10 @@
 
 namespace oxsetup {
 
-void editorConfigurationScreen(SetupState&) {}
 void mouseConfigurationScreen(SetupState&) {}
 void keyboardCustomizeScreen(SetupState&) {}
 void screenModeScreen(SetupState&) {}
-void colorsScreen(SetupState&) {}
 void filesDirectoryScreen(SetupState&) {}
 void memoryUsageScreen(SetupState&) {}
-void defaultsScreen(SetupState&) {}
 
 }  // namespace oxsetup

@@ -105,7 +105,7 @@ TEST(OxSetup, WithoutArgumentsQuitEndsWithoutAQuestion) {
   s.h.type("\r");
   s.h.type("\x1b");  // Esc is ignored: the menu stays
   EXPECT_EQ(s.h.screen(), std::string(kMainMenu) + std::string(9, '\n'));
-  s.h.type("e");  // screens that are not built yet lead back to the menu
+  s.h.type("e\x1b");  // a screen left without a change leads back to the menu
   s.h.pressGrey(pc::scan::kUp);
   s.h.type("\r");  // Up wraps from Editor Configuration to Quit/Save
   EXPECT_EQ(s.h.exitCode(), 0);

@@ -187,24 +187,85 @@ void putWord(std::vector<uint8_t>& v, size_t at, uint16_t w) {
 }  // namespace
 
 std::array<std::string, oxsetup::kCommandKeyCount> EditorSettings::factoryKeys() {
-  std::array<std::string, oxsetup::kCommandKeyCount> keys;
-  size_t n = 0;
-  auto extended = [](uint8_t code) { return std::string{'\0', static_cast<char>(code)}; };
-  // Ctrl-letters, except those that are Backspace, Tab and Enter.
-  for (uint8_t ch = 0x01; ch <= 0x1A; ++ch) {
-    if (ch == 0x08 || ch == 0x09 || ch == 0x0D) continue;
-    keys[n++] = std::string(1, static_cast<char>(ch));
-  }
-  // Alt-letters: Q to P, A to L, Z to M.
-  for (uint8_t code = 0x10; code <= 0x19; ++code) keys[n++] = extended(code);
-  for (uint8_t code = 0x1E; code <= 0x26; ++code) keys[n++] = extended(code);
-  for (uint8_t code = 0x2C; code <= 0x32; ++code) keys[n++] = extended(code);
-  // F1-F10, Shift-F1-F10, Ctrl-F1-F5.
-  for (uint8_t code = 0x3B; code <= 0x44; ++code) keys[n++] = extended(code);
-  for (uint8_t code = 0x54; code <= 0x5D; ++code) keys[n++] = extended(code);
-  for (uint8_t code = 0x5E; code <= 0x62; ++code) keys[n++] = extended(code);
-  if (n != oxsetup::kCommandKeyCount) throw std::logic_error("factory key table size");
-  return keys;
+  const auto key = [](uint8_t ch) { return std::string(1, static_cast<char>(ch)); };
+  const auto extended = [](uint8_t code) { return std::string{'\0', static_cast<char>(code)}; };
+  // Entry 1 first; each line names the command and the key.
+  return {
+      extended(0x48),  // 1 Cursor Up: Up
+      extended(0x50),  // 2 Cursor Down: Down
+      extended(0x4B),  // 3 Cursor Left: Left
+      extended(0x4D),  // 4 Cursor Right: Right
+      extended(0x2E),  // 5 Change color attributes: Alt-C
+      extended(0x30),  // 6 Block commands: Alt-B
+      extended(0x12),  // 7 Clear Screen: Alt-E
+      extended(0x20),  // 8 Default colors: Alt-D
+      extended(0x19),  // 9 Select edit page/layer: Alt-P
+      extended(0x21),  // 10 Display function key sets: Alt-F
+      extended(0x22),  // 11 Global screen operations: Alt-G
+      extended(0x23),  // 12 Help: Alt-H
+      extended(0x17),  // 13 Insert line: Alt-I
+      extended(0x1E),  // 14 Animation Options: Alt-A
+      extended(0x25),  // 15 Delete a file: Alt-K
+      extended(0x26),  // 16 Load a file: Alt-L
+      extended(0x32),  // 17 Toggle line draw mode: Alt-M
+      extended(0x13),  // 18 Ruler: Alt-R
+      extended(0x15),  // 19 Change current directory: Alt-Y
+      extended(0x14),  // 20 Paint area: Alt-T
+      extended(0x2C),  // 21 Animation screen redraw: Alt-Z
+      extended(0x16),  // 22 Restore line: Alt-U
+      extended(0x1F),  // 23 Save screen: Alt-S
+      extended(0x24),  // 24 Set Tab line: Alt-J
+      extended(0x18),  // 25 Use colors under cursor: Alt-O
+      extended(0x2F),  // 26 View a file: Alt-V
+      extended(0x31),  // 27 Edit animation character: Alt-N
+      extended(0x2D),  // 28 Exit Ornatex: Alt-X
+      key(0x19),       // 29 Delete line: Ctrl-Y
+      extended(0x10),  // 30 Delete animation entry: Alt-Q
+      extended(0x47),  // 31 First character on line: Home
+      extended(0x4F),  // 32 Last character on line: End
+      extended(0x77),  // 33 Upper-left corner: Ctrl-Home
+      extended(0x75),  // 34 Lower-right corner: Ctrl-End
+      extended(0xA0),  // 35 Increase foreground color: Ctrl-Up (keyboard driver)
+      extended(0xA4),  // 36 Decrease foreground color: Ctrl-Down (keyboard driver)
+      extended(0x92),  // 37 Decrease background color: Alt-Left (keyboard driver)
+      extended(0x94),  // 38 Increase background color: Alt-Right (keyboard driver)
+      extended(0x73),  // 39 Left border of screen: Ctrl-Left
+      extended(0x74),  // 40 Right border of screen: Ctrl-Right
+      extended(0x49),  // 41 Top of screen: PgUp
+      extended(0x51),  // 42 Bottom of screen: PgDn
+      key(0x09),       // 43 Move to next Tab setting: Tab
+      extended(0x0F),  // 44 Move to previous Tab: Shift-Tab
+      extended(0x3B),  // 45 Special character 1: F1
+      extended(0x3C),  // 46 Special character 2: F2
+      extended(0x3D),  // 47 Special character 3: F3
+      extended(0x3E),  // 48 Special character 4: F4
+      extended(0x3F),  // 49 Special character 5: F5
+      extended(0x40),  // 50 Special character 6: F6
+      extended(0x41),  // 51 Special character 7: F7
+      extended(0x42),  // 52 Special character 8: F8
+      extended(0x43),  // 53 Special character 9: F9
+      extended(0x44),  // 54 Special character 10: F10
+      extended(0x5E),  // 55 Select function set 1: Ctrl-F1
+      extended(0x5F),  // 56 Select function set 2: Ctrl-F2
+      extended(0x60),  // 57 Select function set 3: Ctrl-F3
+      extended(0x61),  // 58 Select function set 4: Ctrl-F4
+      extended(0x62),  // 59 Select function set 5: Ctrl-F5
+      extended(0x63),  // 60 Select function set 6: Ctrl-F6
+      extended(0x64),  // 61 Select function set 7: Ctrl-F7
+      extended(0x65),  // 62 Select function set 8: Ctrl-F8
+      extended(0x66),  // 63 Select function set 9: Ctrl-F9
+      extended(0x67),  // 64 Select function set 10: Ctrl-F10
+      extended(0x11),  // 65 Toggle full screen edit: Alt-W
+      extended(0x54),  // 66 Select function set 11: Shift-F1
+      extended(0x55),  // 67 Select function set 12: Shift-F2
+      extended(0x56),  // 68 Select function set 13: Shift-F3
+      extended(0x57),  // 69 Select function set 14: Shift-F4
+      extended(0x58),  // 70 Select function set 15: Shift-F5
+      extended(0x5D),  // 71 Toggle color draw mode: Shift-F10
+      key(0x0B),       // 72 Program macro keys: Ctrl-K
+      extended(0x53),  // 73 Delete column: Del
+      extended(0x52),  // 74 Insert column: Ins
+  };
 }
 
 EditorImage buildEditor(const EditorSettings& settings) {

@@ -9,7 +9,7 @@ cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
 # A few seconds of each fuzz target, built with clang and libFuzzer.
 if command -v clang++ >/dev/null; then
-  ./tools/fuzz.sh 5
+  OX_FUZZ_FRESH=1 ./tools/fuzz.sh 5
 else
   echo "clang++ not found: the fuzz targets were not run"
 fi

@@ -3,7 +3,8 @@
 # and runs each target for SECONDS seconds (default 300), all targets or those named.
 # Corpora grow in build-fuzz/corpus/<target>; a crash leaves its input in
 # build-fuzz/crashes/<target>-crash-* and fails the script. OX_BUILD_JOBS limits the build's
-# parallel jobs (all cores by default).
+# parallel jobs (all cores by default); with OX_FUZZ_FRESH set, the targets start from their
+# seeds alone and keep nothing (a grown corpus would take longer to replay than a short run).
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols font_import
 #                                            config_area crunched_screen capture_command_line
@@ -24,9 +25,15 @@ rm -rf "$build/seeds"
 "$build/bin/fuzz_seed_writer" "$build/seeds"
 mkdir -p "$build/crashes"
 
+corpora="$build/corpus"
+if [ -n "${OX_FUZZ_FRESH:-}" ]; then
+  corpora=$(mktemp -d)
+  trap 'rm -rf "$corpora"' EXIT
+fi
+
 failed=()
 for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
+  corpus="$corpora/$target"
   log="$build/fuzz-$target.log"
   mkdir -p "$corpus"
   if "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 \

@@ -16,6 +16,12 @@ if ! command -v clang++ >/dev/null; then
 elif ! echo "$fuzzer_probe" | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
   need+=(libclang-rt-dev)
 fi
+# The keys test in real terminal emulators (tools/keys/terminals_test.sh).
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xdotool >/dev/null || need+=(xdotool)
+for terminal in xterm kitty alacritty; do
+  command -v $terminal >/dev/null || need+=($terminal)
+done
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

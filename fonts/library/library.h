@@ -9,6 +9,7 @@
 
 #include "fonts/console/kit.h"
 #include "fonts/library/format.h"
+#include "fonts/symbol_editor/editor_state.h"
 #include "platform/dos_calls.h"
 
 namespace pc {
@@ -49,6 +50,7 @@ struct Library {
   uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
   uint8_t last_key = 0;     // the last key of the picker or the symbol menu
   bool quit_request = false;
+  EditorSettings editor;  // the symbol editor's modes, kept from one symbol to the next
 
   DirectoryEntry& entry(int n) { return directory[n - 1]; }
   const DirectoryEntry& entry(int n) const { return directory[n - 1]; }

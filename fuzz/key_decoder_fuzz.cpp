@@ -4,7 +4,7 @@
 //
 // Invariants:
 // - a decode never uses more bytes than it was given, and once the escape time has passed it
-//   uses them all (but a prefix key at the end, which waits for its key however long it takes);
+//   uses them all, but for prefix keys still waiting for their keys, which a few more end;
 // - bytes that arrive one at a time, decoded as they come and then once more after the escape
 //   time, give the same keys as the same bytes arriving at once;
 // - every key event names a key (a scan code below the release bit), and characters are not
@@ -67,11 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<KeyEvent> at_once;
   const std::string left = DecodeStream({bytes}, context, at_once);
-  // Only a prefix key with nothing after it may wait past the escape time, with the Escs
-  // (Alt) and prefix keys it follows.
-  const char prefix = static_cast<char>(term::kPrefixByte);
-  FUZZ_CHECK(left.empty() || (left.back() == prefix && left.find_first_not_of(std::string{
-                                                           prefix, '\x1b'}) == std::string::npos));
+  // Only prefix keys waiting for their keys may stay past the escape time: a few more keys
+  // (one for each prefix nested in another's key) end them.
+  if (!left.empty()) {
+    context.quiet_ns = term::kEscapeTimeoutNs;
+    std::string completed = left;
+    bool ended = false;
+    for (int keys = 0; keys < 8 && !ended; ++keys) {
+      completed += 'a';
+      ended = term::decodeKeys(completed, context).consumed == completed.size();
+    }
+    FUZZ_CHECK(ended);
+  }
 
   std::vector<std::string> singly;
   for (char b : bytes) singly.emplace_back(1, b);

@@ -46,6 +46,7 @@ struct Library {
   FontHeader header{};             // the current font's header; its size and offsets are live
   std::array<uint8_t, kDataBufferSize> data{};  // the current font's symbol data
   bool changed = false;                         // the file no longer matches memory
+  std::string temp_file;  // the temporary library file while a rewrite has one on the disk
 
   uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
   uint8_t last_key = 0;     // the last key of the picker or the symbol menu
@@ -74,6 +75,9 @@ uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.
 bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error = OnDosError::kEndRun);
+
+// Removes the rewrite's temporary library file, if one is on the disk.
+void RemoveTempFile(Library& lib);
 
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);

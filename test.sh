@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then builds the Debian package from a release build and checks it.
+# then runs each fuzz target for a few seconds, and builds the Debian package from a release
+# build and checks it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh test
 cmake -S . -B build -DOX_SANITIZE=ON >/dev/null
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
+# A few seconds of each fuzz target, built with clang and libFuzzer.
+if command -v clang++ >/dev/null; then
+  OX_FUZZ_FRESH=1 ./tools/fuzz.sh 5
+else
+  echo "clang++ not found: the fuzz targets were not run"
+fi
 ./tools/package.sh

@@ -70,6 +70,7 @@ class Harness : public Host {
   bool cursorVisible() const;
   const std::vector<Tone>& tones() const;
   std::string standardOutput() const;
+  using Host::standardOutput;  // the host side of standard output stays the default
 
   // Host side.
   void idle(Machine& m, Wait why, uint64_t deadline_ns) override;

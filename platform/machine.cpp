@@ -69,7 +69,7 @@ Machine::Machine(MachineConfig config)
   placeCode(kBiosKeyboardService, [this](Regs& r) { keyboard_->service(r); });
   placeCode(kBiosTimeOfDay, [this](Regs& r) { timer_->timeOfDay(r); });
   placeCode(kDosService, [this](Regs& r) { dos_->service(r); });
-  placeCode(kDosAbsoluteDisk, [this](Regs& r) {
+  placeCode(kDosAbsoluteDisk, [](Regs& r) {
     // Absolute disk read and write are not supported on host folders.
     r.ax = 0x0802;  // sector not found
     r.setCarry(true);

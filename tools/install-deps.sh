@@ -16,6 +16,13 @@ if [ "$purpose" = test ]; then
   command -v dosbox >/dev/null || need+=(dosbox)
   command -v tmux >/dev/null || need+=(tmux)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  # The fuzz targets: clang, and libFuzzer's runtime from clang's compiler-rt.
+  fuzzer_probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+  if ! command -v clang++ >/dev/null; then
+    need+=(clang libclang-rt-dev)
+  elif ! echo "$fuzzer_probe" | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then
+    need+=(libclang-rt-dev)
+  fi
   # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xdotool >/dev/null || need+=(xdotool)

@@ -87,8 +87,10 @@ void ExamineCandidate(Library& lib, uint32_t q, std::span<const uint8_t> bytes) 
   if (h.name[0] < 1 || h.name[0] > kMaxNameLength) return;
   int largest = kNoSymbol;
   for (int ch = kFirstSymbol; ch <= kLastSymbol; ++ch) {
+    // A signed 16-bit offset that is not negative lies below the largest data size.
+    static_assert(INT16_MAX < kMaxDataSize);
     int16_t o = h.offset(ch);
-    if (o != kNoSymbol && (o < 0 || o >= kMaxDataSize)) return;
+    if (o != kNoSymbol && o < 0) return;
     largest = std::max<int>(largest, o);
   }
   if (largest > h.dataSize()) {

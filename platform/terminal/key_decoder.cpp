@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,9 @@ constexpr unsigned kTermAlt = 2;
 constexpr unsigned kTermCtrl = 4;
 // Caps Lock and Num Lock, which kitty reports among the modifiers.
 constexpr unsigned kTermLocks = 64 | 128;
+
+// Esc-as-Alt nested in itself (through the prefix key) deeper than any key sends it.
+constexpr int kMaxAltNesting = 4;
 
 // Event types of the kitty protocol.
 constexpr unsigned kKittyRelease = 3;
@@ -432,6 +436,11 @@ class Decoder {
     const uint8_t lead = static_cast<uint8_t>(b[0]);
     size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (n == 1) return 1;  // a stray continuation byte
+    // A byte that cannot continue the character ends it at once: it is the next key's, and is
+    // not swallowed with the broken start when the rest never comes.
+    for (size_t i = 1; i < std::min(n, b.size()); ++i) {
+      if ((static_cast<uint8_t>(b[i]) & 0xC0) != 0x80) return i;
+    }
     if (b.size() < n) return timedOut() ? b.size() : 0;
     char32_t cp = lead & (0x7F >> n);
     for (size_t i = 1; i < n; ++i) {
@@ -457,17 +466,24 @@ class Decoder {
   // and let go in between reach the PC as they are; releases of other keys (the prefix's own)
   // are dropped.
   size_t prefix(std::string_view b, size_t prefix_length) {
+    // While the prefix waits, nothing is used: the shift keys it saw come again with the bytes.
+    const size_t events_before = out_.events.size();
+    auto wait = [&] {
+      out_.events.resize(events_before);
+      return size_t{0};
+    };
     size_t pos = prefix_length;
     for (;;) {
-      if (pos >= b.size()) return 0;
+      if (pos >= b.size()) return wait();
       const std::string_view rest = b.substr(pos);
       if (const size_t again = prefixLength(rest)) {
         stroke(keyForControl(kPrefixByte), 0);
         return pos + again;
       }
       Decoder inner(ctx_);
+      inner.alt_nesting_ = alt_nesting_;  // the key may be Esc again: the depth counts on
       const size_t used = inner.one(rest, 0);
-      if (used == 0) return 0;
+      if (used == 0) return wait();
       pos += used;
       if (inner.out_.events.empty()) continue;
       const KeyEvent& e = inner.out_.events.front();
@@ -570,7 +586,15 @@ class Decoder {
       stroke(plain(scan::kEsc), extra_mods);
       return 1;
     }
+    // Alt with the prefix key and the prefix key with Esc take one another: past the depth any
+    // key needs, the Esc is a key of its own, so a pasted run of them cannot nest without end.
+    if (alt_nesting_ == kMaxAltNesting) {
+      stroke(plain(scan::kEsc), extra_mods);
+      return 1;
+    }
+    ++alt_nesting_;
     const size_t used = one(b.substr(1), static_cast<uint8_t>(extra_mods | mod::kAlt));
+    --alt_nesting_;
     return used == 0 ? 0 : used + 1;
   }
 
@@ -658,6 +682,7 @@ class Decoder {
 
   const DecodeContext& ctx_;
   Decoded out_;
+  int alt_nesting_ = 0;
 };
 
 }  // namespace

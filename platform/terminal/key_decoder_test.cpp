@@ -150,6 +150,12 @@ TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
           {"euro sign has no glyph", "\xe2\x82\xac", {}},
       },
       {});
+  // A broken start gives way to the key after it, even when the rest of it never comes.
+  DecodeContext late;
+  late.quiet_ns = kEscapeTimeoutNs;
+  expectDecodes({{"letter after a lone lead byte", "\xf1z", {S(scan::kZ)}},
+                 {"letter after a cut character", "\xe2\x96z", {S(scan::kZ)}}},
+                late);
 }
 
 TEST(KeyDecoder, LinuxConsoleKeysTakeTheConsoleShiftState) {
@@ -300,6 +306,36 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
   for (const char* waiting : {"\x1d", "\x1b[27;5;93~", "\x1b[93;5u\x1b[93;1:3u"}) {
     EXPECT_EQ(decodeKeys(waiting, late).consumed, 0u) << waiting;
   }
+}
+
+TEST(KeyDecoder, WaitingPrefixGivesNoShiftKeysBeforeItsKeyArrives) {
+  // The bytes of a waiting prefix are decoded again when its key comes: shift keys seen while
+  // it waits must not be given twice.
+  DecodeContext kitty;
+  kitty.kitty_events = true;
+  const Decoded waiting = decodeKeys("\x1d\x1b[57441;2u", kitty);
+  EXPECT_EQ(waiting.consumed, 0u);
+  EXPECT_EQ(waiting.events, std::vector<KeyEvent>{});
+  const Decoded flags = decodeKeys("\x1d\x1b[?1u", {});
+  EXPECT_EQ(flags.consumed, 0u);
+  EXPECT_EQ(flags.events, std::vector<KeyEvent>{});
+}
+
+TEST(KeyDecoder, PastedRunOfEscAndPrefixKeysDecodesWithoutRunningOutOfStack) {
+  // Esc (Alt) before the prefix key, and the prefix key before Esc, each take the next key; a
+  // long run of them pasted into the terminal once nested a call per byte.
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += "\x1b\x1d";
+  bytes += "5";
+  DecodeContext late;
+  late.quiet_ns = kEscapeTimeoutNs;
+  const Decoded d = decodeKeys(bytes, late);
+  EXPECT_EQ(d.consumed, bytes.size());
+  const std::vector<KeyEvent> hot_key = {
+      Chord(Kind::kDown, scan::kCtrl), Chord(Kind::kDown, scan::kRightShift),
+      Chord(Kind::kUp, scan::kRightShift), Chord(Kind::kUp, scan::kCtrl)};
+  ASSERT_GE(d.events.size(), hot_key.size());
+  EXPECT_EQ(std::vector<KeyEvent>(d.events.end() - 4, d.events.end()), hot_key);
 }
 
 }  // namespace

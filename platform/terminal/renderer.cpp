@@ -1,5 +1,7 @@
 #include "platform/terminal/renderer.h"
 
+#include <string_view>
+
 #include "platform/cp437.h"
 
 namespace term {
@@ -7,6 +9,14 @@ namespace {
 
 constexpr int kBlinkBit = 0x80;
 constexpr int kBrightBit = 0x08;
+constexpr int kBackgroundBits = 0x70;
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Erase to the end of the line: the terminal fills the rest of the row with its current
+// background, as terminals with background colour erase (xterm, tmux, VTE, the Linux console) do.
+constexpr std::string_view kEraseLine = "\x1b[K";
+// Up to this many cells back, backspaces are shorter than a cursor move.
+constexpr int kMaxBackspaces = 3;
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -29,6 +39,14 @@ std::string moveCost(const Pen& pen, int row, int column) {
   if (pen.row == row && pen.column >= 0 && !pen.pending_wrap) {
     if (pen.column == column) return s;
     if (column == 0) return "\r";
+    if (column < pen.column) {
+      const int n = pen.column - column;
+      if (n <= kMaxBackspaces) return std::string(static_cast<size_t>(n), '\b');
+      s = "\x1b[";
+      appendNumber(s, n);
+      s += 'D';
+      return s;
+    }
     if (column > pen.column) {
       const int n = column - pen.column;
       s = "\x1b[";
@@ -50,6 +68,19 @@ std::string moveCost(const Pen& pen, int row, int column) {
 
 std::string glyph(uint16_t cell) {
   return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF));
+}
+
+// A cell that shows nothing but a black background: what erasing in black leaves behind.
+bool blackBlank(uint16_t cell) {
+  const uint8_t ch = cell & 0xFF;
+  return (ch == ' ' || ch == 0 || ch == 0xFF) && ((cell >> 8) & kBackgroundBits) == 0;
+}
+
+// The first column of the black blanks that end the row (the row's width if it ends otherwise).
+int blankTailStart(const Frame& f, int row) {
+  int column = f.columns;
+  while (column > 0 && blackBlank(f.cell(column - 1, row))) --column;
+  return column;
 }
 
 }  // namespace
@@ -81,13 +112,15 @@ std::string colourChange(int from, int to) {
 }
 
 std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
-  std::string out;
   const bool full = !pen.known || before.columns != after.columns || before.rows != after.rows ||
                     before.cells.size() != after.cells.size();
   if (!pen.known) pen = Pen{};
-  // While cells change the cursor would be seen jumping about: hide it first.
-  bool hidden_for_drawing = false;
+  const int cursor_was_visible = pen.cursor_visible;
+  std::string out;
+  // Whether drawing jumps the cursor about; only then is it hidden while the cells change.
+  bool jumped = !pen.known || pen.row < 0;
   for (int row = 0; row < after.rows; ++row) {
+    const int tail = blankTailStart(after, row);
     int column = 0;
     while (column < after.columns) {
       const uint16_t cell = after.cell(column, row);
@@ -95,17 +128,32 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
         ++column;
         continue;
       }
-      if (!hidden_for_drawing && pen.cursor_visible != 0) {
-        out += "\x1b[?25l";
-        pen.cursor_visible = 0;
-        hidden_for_drawing = true;
+      const std::string move = moveCost(pen, row, column);
+      if (!move.empty()) {
+        jumped = true;
+        pen.pending_wrap = false;
       }
-      out += moveCost(pen, row, column);
+      out += move;
+      pen.row = row;
+      pen.column = column;
+      if (column >= tail) {
+        // Only black blanks from here on: one erase instead of the blanks, in a black
+        // background (the pen's own colour if it already is).
+        const int erase_attr = (pen.attribute >= 0 && (pen.attribute & kBackgroundBits) == 0)
+                                   ? pen.attribute
+                                   : cell >> 8;
+        const std::string colour = colourChange(pen.attribute, erase_attr);
+        if (colour.size() + kEraseLine.size() < static_cast<size_t>(after.columns - column)) {
+          out += colour;
+          out += kEraseLine;
+          pen.attribute = erase_attr;
+          break;
+        }
+      }
       const int attr = cell >> 8;
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
       out += glyph(cell);
-      pen.row = row;
       pen.column = column + 1;
       pen.pending_wrap = false;
       if (pen.column >= after.columns) {
@@ -132,6 +180,12 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
       }
     }
   }
+  const bool drew = !out.empty();
+  const bool hide_while_drawing = drew && jumped && cursor_was_visible != 0;
+  if (hide_while_drawing) {
+    out.insert(0, kHideCursor);
+    pen.cursor_visible = 0;
+  }
   const bool block = after.cursor_block;
   if (after.cursor_visible) {
     out += moveCost(pen, after.cursor_row, after.cursor_column);
@@ -143,11 +197,11 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
       pen.cursor_block = block;
     }
     if (pen.cursor_visible != 1) {
-      out += "\x1b[?25h";
+      out += kShowCursor;
       pen.cursor_visible = 1;
     }
   } else if (pen.cursor_visible != 0) {
-    out += "\x1b[?25l";
+    out += kHideCursor;
     pen.cursor_visible = 0;
   }
   pen.known = true;

@@ -78,7 +78,38 @@ TEST(Renderer, ShortGapsBetweenChangesAreRewrittenNotJumped) {
   put(after, 2, 0, 'a', 0x07);
   put(after, 4, 0, 'b', 0x07);   // one unchanged blank between: rewritten
   put(after, 15, 0, 'c', 0x07);  // far away: the cursor jumps
-  EXPECT_EQ(renderFrame(before, after, pen), "\x1b[1;3Ha b\x1b[10Cc");
+  // The blank row was erased, which left the cursor at its start: two columns on from there.
+  EXPECT_EQ(renderFrame(before, after, pen), "\x1b[2Ca b\x1b[10Cc");
+}
+
+TEST(Renderer, RowsEndingInBlackBlanksAreErasedToTheirEnd) {
+  Frame f = blank(12, 3);
+  put(f, 0, 0, 'A', 0x0E);
+  for (int c = 0; c < 12; ++c) put(f, c, 2, ' ', 0x17);  // blue blanks: erasing cannot draw them
+  f.cursor_visible = false;
+  Pen pen;
+  EXPECT_EQ(renderFrame(Frame{}, f, pen),
+            "\x1b[?25l\x1b[1H\x1b[0;93;40mA\x1b[K\r\n\x1b[K\r\n\x1b[37;44m            ");
+  // Text cleared from the end of a row later is erased too, in the colour the pen has.
+  Frame typed = f;
+  for (int c = 3; c < 10; ++c) put(typed, c, 1, 'x', 0x07);
+  renderFrame(f, typed, pen);
+  EXPECT_EQ(renderFrame(typed, f, pen), "\x1b[7D\x1b[K");
+}
+
+TEST(Renderer, TypingAndBackspaceWriteNoMoreThanTheyMust) {
+  Frame line = blank(40, 1);
+  for (int c = 0; c < 5; ++c) put(line, c, 0, 'a', 0x07);
+  line.cursor_column = 5;
+  Pen pen;
+  renderFrame(Frame{}, line, pen);
+  Frame typed = line;
+  put(typed, 5, 0, 'b', 0x07);
+  typed.cursor_column = 6;
+  // The character goes where the cursor stands and leaves it where it belongs: no hiding.
+  EXPECT_EQ(renderFrame(line, typed, pen), "b");
+  // Backspace steps back and erases the rest of the row, the cursor hidden meanwhile.
+  EXPECT_EQ(renderFrame(typed, line, pen), "\x1b[?25l\b\x1b[K\x1b[?25h");
 }
 
 TEST(Renderer, CursorVisibilityAndShapeFollowThePc) {

@@ -17,6 +17,10 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kEraseLine = "\x1b[K";
 // Up to this many cells back, backspaces are shorter than a cursor move.
 constexpr int kMaxBackspaces = 3;
+// The screen is cleared in grey on black before a full redraw; cells that look so are skipped.
+constexpr int kClearAttribute = 0x07;
+constexpr uint16_t kClearedCell = kClearAttribute << 8 | ' ';
+constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -70,10 +74,36 @@ std::string glyph(uint16_t cell) {
   return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF));
 }
 
+bool blank(uint16_t cell) {
+  const uint8_t ch = cell & 0xFF;
+  return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
 // A cell that shows nothing but a black background: what erasing in black leaves behind.
 bool blackBlank(uint16_t cell) {
-  const uint8_t ch = cell & 0xFF;
-  return (ch == ' ' || ch == 0 || ch == 0xFF) && ((cell >> 8) & kBackgroundBits) == 0;
+  return blank(cell) && ((cell >> 8) & kBackgroundBits) == 0;
+}
+
+// Cells the terminal shows alike: the same, or blanks on the same background (a blank's
+// foreground colour shows nowhere).
+bool looksSame(uint16_t a, uint16_t b) {
+  return a == b || (blank(a) && blank(b) && ((a ^ b) >> 8 & kBackgroundBits) == 0);
+}
+
+// The colour to write `cell` in: a blank on the pen's background needs no change of colour.
+int drawingAttribute(const Pen& pen, uint16_t cell) {
+  if (pen.attribute >= 0 && blank(cell) && ((pen.attribute ^ (cell >> 8)) & kBackgroundBits) == 0)
+    return pen.attribute;
+  return cell >> 8;
+}
+
+// What the terminal shows after clearing it in black: blanks.
+Frame clearedFrame(const Frame& like) {
+  Frame f;
+  f.columns = like.columns;
+  f.rows = like.rows;
+  f.cells.assign(like.cells.size(), kClearedCell);
+  return f;
 }
 
 // The first column of the black blanks that end the row (the row's width if it ends otherwise).
@@ -111,20 +141,29 @@ std::string colourChange(int from, int to) {
   return s;
 }
 
-std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
-  const bool full = !pen.known || before.columns != after.columns || before.rows != after.rows ||
-                    before.cells.size() != after.cells.size();
+std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen) {
+  const bool full = !pen.known || shown.columns != after.columns || shown.rows != after.rows ||
+                    shown.cells.size() != after.cells.size();
   if (!pen.known) pen = Pen{};
   const int cursor_was_visible = pen.cursor_visible;
   std::string out;
   // Whether drawing jumps the cursor about; only then is it hidden while the cells change.
-  bool jumped = !pen.known || pen.row < 0;
+  bool jumped = pen.row < 0;
+  // A full redraw clears the screen first and then draws what differs from a cleared screen.
+  Frame cleared;
+  if (full) {
+    cleared = clearedFrame(after);
+    out += colourChange(pen.attribute, kClearAttribute);
+    out += kClearScreen;
+    pen.attribute = kClearAttribute;
+  }
+  const Frame& before = full ? cleared : shown;
   for (int row = 0; row < after.rows; ++row) {
     const int tail = blankTailStart(after, row);
     int column = 0;
     while (column < after.columns) {
       const uint16_t cell = after.cell(column, row);
-      if (!full && before.cell(column, row) == cell) {
+      if (looksSame(before.cell(column, row), cell)) {
         ++column;
         continue;
       }
@@ -150,7 +189,7 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
           break;
         }
       }
-      const int attr = cell >> 8;
+      const int attr = drawingAttribute(pen, cell);
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
       out += glyph(cell);
@@ -161,18 +200,18 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
         pen.pending_wrap = true;
       }
       ++column;
-      if (full) continue;
       // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
       // is cheaper written over than skipped with a cursor move.
       int gap_end = column;
       std::string gap;
-      while (gap_end < after.columns && before.cell(gap_end, row) == after.cell(gap_end, row) &&
-             (after.cell(gap_end, row) >> 8) == pen.attribute && gap.size() < 4) {
+      while (gap_end < after.columns &&
+             looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
+             drawingAttribute(pen, after.cell(gap_end, row)) == pen.attribute && gap.size() < 4) {
         gap += glyph(after.cell(gap_end, row));
         ++gap_end;
       }
       if (gap_end < after.columns && gap_end > column &&
-          before.cell(gap_end, row) != after.cell(gap_end, row) &&
+          !looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
           gap.size() < moveCost(pen, row, gap_end).size()) {
         out += gap;
         pen.column = gap_end;

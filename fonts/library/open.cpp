@@ -13,7 +13,7 @@
 #include "platform/process.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace oxfonts {
@@ -85,9 +85,48 @@ std::span<const uint8_t> ReadScanBlock(Library& lib, uint32_t position, size_t c
   return ReadIntoTransferArea(lib, lib.file, static_cast<uint16_t>(count));
 }
 
-// The first header key in [from, end). Sixteen positions at a time are tested for the key's
-// first two bytes (which random data holds once in 64 KiB); only those are compared in full.
+// A candidate found by the filters below: the key when all four bytes match.
+bool KeyAt(const uint8_t* p, const uint8_t* end) {
+  return end - p >= static_cast<ptrdiff_t>(kHeaderKeySize) &&
+         std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define OX_SCAN_AVX2 1
+// With AVX2, 64 positions at a time; `from` is left where this stopped looking.
+__attribute__((target("avx2"))) const uint8_t* FindKeyAvx2(const uint8_t*& from,
+                                                           const uint8_t* end) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(kHeaderKey[0]));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(kHeaderKey[1]));
+  while (end - from > 64) {
+    const auto* at = reinterpret_cast<const __m256i*>(from);
+    const auto* on = reinterpret_cast<const __m256i*>(from + 1);
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), first),
+                                         _mm256_cmpeq_epi8(_mm256_loadu_si256(on), second));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), first),
+                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(on + 1), second));
+    uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    while (mask != 0) {
+      const uint8_t* p = from + std::countr_zero(mask);
+      if (KeyAt(p, end)) return p;
+      mask &= mask - 1;
+    }
+    from += 64;
+  }
+  return nullptr;
+}
+#endif
+
+// The first header key in [from, end). Many positions at a time are tested for the key's first
+// two bytes (which random data holds once in 64 KiB); only those are compared in full.
 const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
+#if defined(OX_SCAN_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    if (const uint8_t* p = FindKeyAvx2(from, end)) return p;
+  }
+#endif
 #if defined(__SSE2__)
   constexpr size_t kLanes = 16;
   const __m128i first = _mm_set1_epi8(static_cast<char>(kHeaderKey[0]));
@@ -105,9 +144,7 @@ const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
     uint64_t mask = m0 | (m1 << 16) | (uint64_t{m2} << 32) | (uint64_t{m3} << 48);
     while (mask != 0) {
       const uint8_t* p = from + std::countr_zero(mask);
-      if (end - p >= static_cast<ptrdiff_t>(kHeaderKeySize) &&
-          std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0)
-        return p;
+      if (KeyAt(p, end)) return p;
       mask &= mask - 1;
     }
     from += 4 * kLanes;

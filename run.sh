@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
 cmake -S . -B build -DOX_SANITIZE=ON >/dev/null
-cmake --build build -j"$(nproc)" --target oxdos oxfonts oxsetup oxcatch mkeditor
+cmake --build build -j"$(nproc)" --target oxdos oxfonts oxsetup oxcatch mkeditor oxbanner oxbanner_demo
 mkdir -p build/demo
 [ -f build/demo/ORNATEX.EXE ] || build/bin/mkeditor build/demo/ORNATEX.EXE
 cd build/demo

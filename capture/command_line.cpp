@@ -92,6 +92,7 @@ bool readKeyMask(WordReader& reader, uint8_t& mask, std::string& unknown) {
 
 std::string WordReader::next() {
   mark_ = position_;
+  cut_ = false;
   while (position_ < tail_.size() && tail_[position_] == kBlank) ++position_;
   std::string word;
   while (position_ < tail_.size() && tail_[position_] != kCarriageReturn &&
@@ -100,6 +101,8 @@ std::string WordReader::next() {
     if (word.size() < kMaxWordLength) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       word.push_back(c);
+    } else {
+      cut_ = true;
     }
     ++position_;
   }
@@ -185,6 +188,7 @@ CommandLine readCommandLine(std::string_view tail) {
       case Option::kDirLong:
         action.kind = Action::Kind::kDir;
         action.directory = reader.next();
+        action.directory_cut = reader.cut();
         break;
       case Option::kAnsi:
       case Option::kAnsiLong:

@@ -20,6 +20,8 @@ class WordReader {
  public:
   explicit WordReader(std::string_view tail) : tail_(tail) {}
   std::string next();
+  // True when the last word was longer than a word can be, and so was cut.
+  bool cut() const { return cut_; }
   // Puts the last word back so that the next call reads it again.
   void backToMark() { position_ = mark_; }
 
@@ -27,6 +29,7 @@ class WordReader {
   std::string_view tail_;
   size_t position_ = 0;
   size_t mark_ = 0;
+  bool cut_ = false;
 };
 
 // Ticks for a time value ("ss", "mm:ss" or "hh:mm:ss", 18.2 ticks a second); nothing for a bad
@@ -53,10 +56,11 @@ inline constexpr uint8_t kCom = 3;
 struct Action {
   enum class Kind { kUnload, kReset, kKey, kSingle, kInterval, kDir, kFormat, kMinMode };
   Kind kind = Kind::kReset;
-  uint8_t key_mask = 0;   // kKey
-  uint32_t ticks = 0;     // kSingle, kInterval
-  std::string directory;  // kDir
-  uint8_t format = 0;     // kFormat
+  uint8_t key_mask = 0;        // kKey
+  uint32_t ticks = 0;          // kSingle, kInterval
+  std::string directory;       // kDir
+  bool directory_cut = false;  // kDir: the path was longer than a word and was cut
+  uint8_t format = 0;          // kFormat
   friend bool operator==(const Action&, const Action&) = default;
 };
 

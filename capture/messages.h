@@ -17,6 +17,8 @@ inline constexpr std::string_view kMinModeNotInstalling =
     "/MINMODE only usable when installing OxCatch.\r\n";
 inline constexpr std::string_view kMinModeSelected = "\nMinimum resource monitoring selected.\r";
 inline constexpr std::string_view kInstalled = "\nInstalled.\r\n";
+inline constexpr std::string_view kDirectoryTooLong =
+    "Save directory is longer than 64 characters.  Use /DIR with a shorter path.  Aborted.\r\n";
 
 std::string banner();
 std::string helpText();

@@ -22,6 +22,13 @@ constexpr uint8_t kDefaultDrive = 0;
 constexpr size_t kMaxCurrentDirectory = 65;
 constexpr uint32_t kParagraph = 16;
 
+// False, changing nothing, when the record cannot hold the whole directory.
+bool setSaveDirectory(SettingsRecord& record, std::string_view directory) {
+  if (directory.size() > field::kMaxSaveDirectory) return false;
+  record.setSaveDirectory(directory);
+  return true;
+}
+
 // One start of the program: everything it needs lives here, for this run only.
 class Start {
  public:
@@ -58,7 +65,9 @@ int Start::run() {
   }
   const std::optional<pc::FarPtr> resident = findResident();
   SettingsRecord record = resident ? SettingsRecord(m_.memory(), *resident) : own_;
-  if (!resident) record.setSaveDirectory(currentDirectory());
+  // A save directory the record cannot hold whole is refused, never cut into another one; a
+  // later /DIR takes the place of the current directory.
+  bool directory_fits = resident || setSaveDirectory(record, currentDirectory());
   if (command.heldNoOption() && resident) {
     say(text::kAlreadyInstalled);
     return kExitRefused;
@@ -84,7 +93,7 @@ int Start::run() {
         applyTime(record, mode::kInterval, a.ticks);
         break;
       case Action::Kind::kDir:
-        record.setSaveDirectory(a.directory);
+        directory_fits = !a.directory_cut && setSaveDirectory(record, a.directory);
         break;
       case Action::Kind::kFormat:
         record.setFormatCode(a.format);
@@ -104,6 +113,10 @@ int Start::run() {
   }
   if (command.ending == Ending::kBadTime) {
     say(text::kBadTime);
+    return kExitRefused;
+  }
+  if (!directory_fits) {
+    say(text::kDirectoryTooLong);
     return kExitRefused;
   }
 

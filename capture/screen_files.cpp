@@ -148,8 +148,11 @@ std::string attributeSequence(uint16_t to, uint16_t from) {
   uint16_t s = from;
   uint16_t b = from;
   std::string body;
-  if ((to & kColourBits) != (s & kColourBits)) {
-    if ((!(to & kBlink) && (s & kBlink)) || (!(to & kIntensity) && (s & kIntensity))) {
+  // At a row start the terminal may show anything the row before left: the sequence starts
+  // with the reset and sets what the cell needs from there.
+  const bool unknown = from == kNoAttribute;
+  if (unknown || (to & kColourBits) != (s & kColourBits)) {
+    if (unknown || (!(to & kBlink) && (s & kBlink)) || (!(to & kIntensity) && (s & kIntensity))) {
       body += "0;";
       s = kResetAttribute;
       b = kResetAttribute;

@@ -127,6 +127,8 @@ bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, 
       createNextFile(dos, record, *extension, has_create_new, name);
   if (!handle) return fail();
   if (!writeBody(m, dos, *handle, format_code, *screen, buffer)) {
+    // Emptied first: should the delete fail too, what stays is plainly no capture.
+    if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, buffer, 0);
     dos.close(*handle);
     dos.remove(name);
     return fail();

@@ -1,6 +1,7 @@
 // The screen writer: one capture of the visible text screen into the next free numbered file
 // of the selected format, ending with the done or the failure signal. It runs inside the
-// resident copy once DOS is safe to call, and never overwrites or truncates a file.
+// resident copy once DOS is safe to call, and never overwrites or truncates a file it did not
+// create; a capture it cannot complete leaves no file that looks whole.
 #pragma once
 #include <cstdint>
 

@@ -93,6 +93,7 @@ uint16_t errnoToDos(int e) {
     case EMFILE:
     case ENFILE: return dos_error::kTooManyOpenFiles;
     case ENOSPC: return dos_error::kDiskFull;
+    case EXDEV: return dos_error::kNotSameDevice;
     case EROFS: return dos_error::kWriteProtected;
     case EIO: return dos_error::kGeneralFailure;
     default: return dos_error::kAccessDenied;
@@ -379,6 +380,33 @@ void syncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+bool isLink(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A file replaced in one step stays what its user made it: a name that is a link keeps being
+// one (the file it points to is replaced, so a library linked from elsewhere stays one file),
+// and the new file takes the old one's mode, and its owner and group where the host permits.
+// `target` becomes the file to rename onto; 0 or the DOS error.
+uint16_t replacedFile(const std::filesystem::path& from, std::filesystem::path& target) {
+  if (isLink(target)) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (ec) return dos_error::kAccessDenied;  // a dangling link is not followed anywhere
+    target = real;
+  }
+  struct stat old {}, now {};
+  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return dos_error::kAccessDenied;
+  if (::lstat(from.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return dos_error::kAccessDenied;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::lchown(from.c_str(), old.st_uid, old.st_gid) != 0)
+      (void)::lchown(from.c_str(), static_cast<uid_t>(-1), old.st_gid);
+  }
+  ::chmod(from.c_str(), old.st_mode & 07777);
+  return 0;
+}
+
 bool containsCaseBlind(std::string_view hay, std::string_view needle) {
   auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
     return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
@@ -647,6 +675,11 @@ void Dos::service(Regs& r) {
   }
 
   std::optional<uint16_t> transfer_limit;
+  if (recording_) {
+    std::string name = nameOf(c, fn);
+    const bool transfer = fn == dos_fn::kRead || fn == dos_fn::kWrite;
+    if (!name.empty()) recorded_.push_back({fn, std::move(name), transfer ? r.cx : uint16_t{0}});
+  }
   if (!faults_.empty()) {
     const std::string name = nameOf(c, fn);
     for (auto fault = takeFault(faults_, fn, name); fault; fault = takeFault(faults_, fn, name)) {
@@ -795,14 +828,18 @@ void Dos::service(Regs& r) {
             return c.fail(dos_error::kAccessDenied);
           flags = access == dos_open::kRead ? O_RDONLY : access == dos_open::kWrite ? O_WRONLY : O_RDWR;
         } else {
-          if (n.exists && fn == dos_fn::kCreateNew) return c.fail(dos_error::kFileExists);
+          // DOS knows no links: a link planted at the name is never written through. A new
+          // name is made exclusively, so a file that appears meanwhile is not emptied.
+          const uint16_t taken = fn == dos_fn::kCreateNew ? dos_error::kFileExists : dos_error::kAccessDenied;
+          if (n.exists && (fn == dos_fn::kCreateNew || isLink(n.host))) return c.fail(taken);
           if (n.exists && (hostAttributes(n.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
-          flags = O_RDWR | O_CREAT | (fn == dos_fn::kCreateNew ? O_EXCL : O_TRUNC);
+          flags = O_RDWR | O_CREAT | O_NOFOLLOW | (n.exists ? O_TRUNC : O_EXCL);
         }
         const mode_t mode = (fn != dos_fn::kOpen && (r.cx & dos_attr::kReadOnly)) ? 0444 : 0666;
         f.fd = ::open(n.host.c_str(), flags | O_CLOEXEC, mode);
         if (f.fd < 0) {
           const int e = errno;
+          if (e == EEXIST && fn == dos_fn::kCreate) return c.fail(dos_error::kAccessDenied);
           return c.fail(e == EEXIST ? dos_error::kFileExists : errnoToDos(e));
         }
       }
@@ -900,7 +937,11 @@ void Dos::service(Regs& r) {
       ResolvedName n = I.fs.resolve(mem.readAsciiz(r.dsDx()));
       if (n.error) return c.fail(n.error);
       if (!n.device.empty() || !n.exists) return c.fail(dos_error::kFileNotFound);
-      if (n.directory || (hostAttributes(n.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
+      // A link goes itself, never what it points to; only files and links go at all.
+      struct stat st {};
+      if (::lstat(n.host.c_str(), &st) != 0) return c.fail(errnoToDos(errno));
+      if (!S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || (hostAttributes(n.host) & dos_attr::kReadOnly)))
+        return c.fail(dos_error::kAccessDenied);
       if (::unlink(n.host.c_str()) != 0) return c.fail(errnoToDos(errno));
       c.ok(r.ax);
       break;
@@ -1073,8 +1114,13 @@ void Dos::service(Regs& r) {
       const bool replacing = r.al() == dos_fn::kRenameReplacing;
       if (to.exists && !(replacing && !to.directory && !from.directory)) return c.fail(dos_error::kAccessDenied);
       if (to.exists && (hostAttributes(to.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
-      if (::rename(from.host.c_str(), to.host.c_str()) != 0) return c.fail(errnoToDos(errno));
-      syncFolder(to.host.parent_path());
+      std::filesystem::path target = to.host;
+      if (to.exists) {
+        const uint16_t e = replacedFile(from.host, target);
+        if (e) return c.fail(e);
+      }
+      if (::rename(from.host.c_str(), target.c_str()) != 0) return c.fail(errnoToDos(errno));
+      syncFolder(target.parent_path());
       c.ok(r.ax);
       break;
     }

@@ -135,6 +135,14 @@ struct DosFault {
   bool critical = false;           // raise INT 24h first with this as the error (DI) code
 };
 
+// A DOS call as recorded for a test: the function, the file it names or works on, and for
+// reads and writes the bytes asked.
+struct DosCallRecord {
+  uint8_t function = 0;
+  std::string name;
+  uint16_t count = 0;
+};
+
 class Dos {
  public:
   explicit Dos(Machine& m);
@@ -155,6 +163,9 @@ class Dos {
 
   void inject(DosFault fault) { faults_.push_back(std::move(fault)); }
   void clearFaults() { faults_.clear(); }
+  // Records every call on a file from now on (the calls the faults above can pick).
+  void recordCalls() { recording_ = true; }
+  const std::vector<DosCallRecord>& recordedCalls() const { return recorded_; }
   // Everything written to standard output (handle 1 and the console functions).
   const std::string& standardOutput() const { return stdout_; }
   void clearStandardOutput() { stdout_.clear(); }
@@ -179,6 +190,8 @@ class Dos {
   FarPtr dta_{};
   std::string stdout_;
   std::vector<DosFault> faults_;
+  bool recording_ = false;
+  std::vector<DosCallRecord> recorded_;
 };
 
 }  // namespace pc

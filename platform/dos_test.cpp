@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/bios_data.h"
 #include "platform/dos_calls.h"
@@ -288,6 +289,87 @@ TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
   });
   EXPECT_EQ(h.readFile("LIB.OXF"), "new");
   EXPECT_FALSE(h.fileExists("LIB.$$$"));
+}
+
+// Files the DOS calls create, replace or remove stay the ones named: a symbolic link planted at
+// a name is never written through, whatever DOS version the machine reports.
+TEST(Dos, CreatingNeverFollowsALinkAtTheName) {
+  struct Case {
+    const char* name;
+    uint16_t version;
+    uint8_t function;
+    bool dangling;
+  } cases[] = {
+      {"create, DOS 2, dangling", 0x0002, dos_fn::kCreate, true},
+      {"create, DOS 3, to a file", 0x0003, dos_fn::kCreate, false},
+      {"create new, DOS 3, dangling", 0x0003, dos_fn::kCreateNew, true},
+      {"create new, DOS 5, to a file", 0x0005, dos_fn::kCreateNew, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineConfig config;
+    config.dos_version = c.version;
+    Harness h(config);
+    std::filesystem::create_directories(h.root() / "ELSEWHERE");
+    if (!c.dangling) h.writeFile("ELSEWHERE/VICTIM", "precious");
+    std::filesystem::create_symlink(h.root() / "ELSEWHERE/VICTIM", h.root() / "NEW.TXT");
+    runProgram(h, [&](Process& p) {
+      DosCalls dos(p);
+      const DosResult made = c.function == dos_fn::kCreate ? dos.create("NEW.TXT") : dos.createNew("NEW.TXT");
+      EXPECT_FALSE(made.ok);
+      EXPECT_EQ(made.error, c.function == dos_fn::kCreate ? dos_error::kAccessDenied : dos_error::kFileExists);
+      return 0;
+    });
+    EXPECT_TRUE(std::filesystem::is_symlink(h.root() / "NEW.TXT"));
+    if (c.dangling) {
+      EXPECT_FALSE(h.fileExists("ELSEWHERE/VICTIM"));
+    } else {
+      EXPECT_EQ(h.readFile("ELSEWHERE/VICTIM"), "precious");
+    }
+  }
+}
+
+TEST(Dos, DeleteRemovesALinkItselfAndNothingButFilesAndLinks) {
+  Harness h;
+  std::filesystem::create_directories(h.root() / "FOLDER");
+  h.writeFile("FOLDER/KEEP", "kept");
+  std::filesystem::create_symlink(h.root() / "FOLDER/KEEP", h.root() / "A.$$$");
+  std::filesystem::create_directory_symlink(h.root() / "FOLDER", h.root() / "B.$$$");
+  ASSERT_EQ(::mkfifo((h.root() / "C.$$$").c_str(), 0600), 0);
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    EXPECT_TRUE(dos.remove("A.$$$").ok);
+    EXPECT_TRUE(dos.remove("B.$$$").ok);
+    EXPECT_EQ(dos.remove("C.$$$").error, dos_error::kAccessDenied);
+    return 0;
+  });
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.root() / "A.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.root() / "B.$$$")));
+  EXPECT_TRUE(std::filesystem::is_fifo(h.root() / "C.$$$"));
+  EXPECT_EQ(h.readFile("FOLDER/KEEP"), "kept");
+}
+
+TEST(Dos, RenameReplacingKeepsTheModeGroupAndLinkOfTheReplacedFile) {
+  Harness h;
+  std::filesystem::create_directories(h.root() / "SHARED");
+  h.writeFile("SHARED/REAL.OXF", "old");
+  ASSERT_EQ(::chmod((h.root() / "SHARED/REAL.OXF").c_str(), 0640), 0);
+  // Another group where the process may set one (as root); otherwise its own.
+  const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+  ASSERT_EQ(::chown((h.root() / "SHARED/REAL.OXF").c_str(), static_cast<uid_t>(-1), group), 0);
+  std::filesystem::create_symlink("SHARED/REAL.OXF", h.root() / "LIB.OXF");
+  h.writeFile("LIB.$$$", "new");
+  runProgram(h, [](Process& p) {
+    EXPECT_TRUE(DosCalls(p).renameReplacing("LIB.$$$", "LIB.OXF").ok);
+    return 0;
+  });
+  EXPECT_TRUE(std::filesystem::is_symlink(h.root() / "LIB.OXF")) << "the link stays a link";
+  EXPECT_EQ(h.readFile("SHARED/REAL.OXF"), "new");
+  EXPECT_FALSE(h.fileExists("LIB.$$$"));
+  struct stat st {};
+  ASSERT_EQ(::stat((h.root() / "SHARED/REAL.OXF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, group);
 }
 
 TEST(Dos, ProgramThatStaysResidentIsFoundByALaterOne) {

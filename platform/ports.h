@@ -14,5 +14,6 @@ inline constexpr uint16_t kCgaStatus = 0x3DA;
 
 inline constexpr uint8_t kSpeakerGate = 0x01;
 inline constexpr uint8_t kSpeakerData = 0x02;
+inline constexpr uint8_t kKeyboardAcknowledge = 0x80;  // port 61h: the keyboard's data is taken
 inline constexpr uint32_t kPitClockHz = 1193182;
 }  // namespace pc::port

@@ -42,6 +42,11 @@ row("Terminal: a character typed / Backspace", f"{b['typed_char_bytes']:.0f} B /
 b = runs["BM_FullRedrawMixedColours"]
 row("Terminal frame, 2000 cells of mixed colours", f"{b['bytes_per_frame']:.0f} B",
     "shortest output that draws it", f"{b['ratio_to_shortest']:.3f}x", "1.5x")
+if "BM_OxbannerColourFont/10000" in runs and "BM_FigletStandardFont/10000" in runs:
+    ox, fig = ms("BM_OxbannerColourFont/10000"), ms("BM_FigletStandardFont/10000")
+    row("oxbanner: 10,000 characters in a full colour font, wrapped at 80, with SGR",
+        f"{ox:.1f} ms", f"`figlet -w 80 -f standard` on the same text, its start included: {fig:.0f} ms",
+        f"{ox/fig:.2f}x", "linear")
 caps = [k for k in sorted(runs) if k.startswith("BM_CaptureOf80x50Screen")]
 if caps:
     row("OXCATCH capture of an 80x50 screen (.OX / .ANS / .ASC / .COM)",

@@ -128,10 +128,46 @@ TEST(AttributeSequence, ResetsIntensityBlinkAndColours) {
       {0x07, 0xFFFF, "\x1b[0m"},  {0x1F, 0x07, "\x1b[1;44m"}, {0x1E, 0xFFFF, "\x1b[0;1;33;44m"},
       {0x07, 0x0F, "\x1b[0m"},    {0x87, 0x07, "\x1b[5m"},    {0x02, 0x07, "\x1b[32m"},
       {0x47, 0x07, "\x1b[41m"},   {0x8F, 0x07, "\x1b[1;5m"},  {0x70, 0x8F, "\x1b[0;30;47m"},
-      {0xFF, 0xFFFF, "\x1b\x6d"},  // nothing to change: the "[" gives way to the "m"
+      // A row starts from an unknown terminal state: bright and blink are set, not assumed.
+      {0xEC, 0xFFFF, "\x1b[0;1;5;31;43m"}, {0xFF, 0xFFFF, "\x1b[0;1;5;47m"},
+      {0x8F, 0xFFFF, "\x1b[0;1;5m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(attributeSequence(c.to, c.from), c.seq) << std::hex << c.to << " from " << c.from;
+  }
+}
+
+// What a terminal makes of a sequence: the attribute it then shows, from the one it showed.
+uint16_t terminalAfter(uint16_t shown, const std::string& seq) {
+  constexpr std::string_view kAnsiToPc = "04261537";  // ANSI colour digit -> PC colour
+  EXPECT_EQ(seq.substr(0, 2), "\x1b[");
+  EXPECT_EQ(seq.back(), 'm');
+  unsigned fg = shown & 7, bg = (shown >> 4) & 7, bold = (shown >> 3) & 1, blink = shown >> 7;
+  size_t at = 2;
+  while (at < seq.size()) {
+    size_t end = seq.find_first_of(";m", at);
+    const int p = std::stoi(seq.substr(at, end - at));
+    if (p == 0) fg = 7, bg = 0, bold = 0, blink = 0;
+    if (p == 1) bold = 1;
+    if (p == 5) blink = 1;
+    if (p >= 30 && p <= 37) fg = kAnsiToPc[p - 30] - '0';
+    if (p >= 40 && p <= 47) bg = kAnsiToPc[p - 40] - '0';
+    at = end + 1;
+  }
+  return static_cast<uint16_t>(blink << 7 | bg << 4 | bold << 3 | fg);
+}
+
+TEST(AttributeSequence, TerminalShowsTheAttributeFromAnyOtherAndFromARowStart) {
+  for (uint16_t to = 0; to < 0x100; ++to) {
+    for (uint16_t from = 0; from < 0x100; ++from) {
+      if (from != to) {
+        ASSERT_EQ(terminalAfter(from, attributeSequence(to, from)), to)
+            << std::hex << to << " from " << from;
+      }
+      // At a row start the terminal may still show anything the last row left.
+      ASSERT_EQ(terminalAfter(from, attributeSequence(to, 0xFFFF)), to)
+          << std::hex << to << " at a row start after " << from;
+    }
   }
 }
 

@@ -174,6 +174,62 @@ TEST(Install, SaveDirectoryStartsAsTheCurrentDirectory) {
   EXPECT_EQ(pc.resident()->saveDirectory(), "C:\\ART\\SCREENS");
 }
 
+TEST(Install, SaveDirectoryThatDoesNotFitIsRefusedNeverCut) {
+  // The record holds 64 characters: "C:\" and a current path of 62 or 63 would be cut into
+  // another directory, and so would a longer /DIR value.
+  const std::string refused =
+      "Save directory is longer than 64 characters.  Use /DIR with a shorter path.  "
+      "Aborted.\r\n";
+  const std::string fits_64 = "C:\\" + std::string(61, 'P');
+  struct Case {
+    size_t current_path;  // characters of the current directory below the root
+    std::string tail;
+    std::optional<std::string> saved;  // nothing when refused
+  };
+  const Case cases[] = {
+      {61, "", "C:\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\\BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
+      {62, "", std::nullopt},
+      {63, "/ANSI", std::nullopt},
+      {63, "/DIR C:\\PICS", "C:\\PICS"},
+      {0, "/DIR " + fits_64, fits_64},
+      {0, "/DIR " + fits_64 + "Q", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail + " in a path of " + std::to_string(c.current_path));
+    Pc pc;
+    if (c.current_path > 0) {
+      const std::string path = std::string(30, 'A') + "\\" + std::string(c.current_path - 31, 'B');
+      std::filesystem::create_directories(pc.h.root() / std::string(30, 'A') /
+                                          std::string(c.current_path - 31, 'B'));
+      const pc::FarPtr name{0x9000, 0};
+      pc.mem().writeAsciiz(name, "\\" + path);
+      pc::Regs r;
+      r.setAh(pc::dos_fn::kChangeDir);
+      r.ds = name.seg;
+      r.dx = name.off;
+      pc.m().interrupt(pc::irq::kDos, r);
+      ASSERT_FALSE(r.carry());
+    }
+    const int code = pc.start(c.tail);
+    if (c.saved) {
+      EXPECT_EQ(code, 0);
+      EXPECT_TRUE(pc.h.stayedResident());
+      EXPECT_EQ(pc.resident()->saveDirectory(), *c.saved);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_FALSE(pc.h.stayedResident());
+      EXPECT_EQ(pc.output(), kBanner + refused);
+    }
+  }
+}
+
+TEST(SecondStart, DirThatDoesNotFitLeavesTheResidentRecordAlone) {
+  Pc pc;
+  pc.start("/DIR C:\\PICS");
+  EXPECT_EQ(pc.start("/DIR C:\\" + std::string(62, 'P')), 1);
+  EXPECT_EQ(pc.resident()->saveDirectory(), "C:\\PICS");
+}
+
 TEST(CommandLine, ErrorsEndTheStartWithTheirMessages) {
   struct Case {
     std::string tail;

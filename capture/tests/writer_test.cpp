@@ -280,5 +280,41 @@ TEST(Writer, FailedOrShortWritesDeleteThePartialFile) {
   }
 }
 
+TEST(Writer, CaptureThatCannotBeCompletedLeavesNoFileThatLooksWhole) {
+  // The write comes up short and the partial file cannot be deleted either.
+  for (const char* tail : {"/ANSI", "/OX"}) {
+    SCOPED_TRACE(tail);
+    Pc pc;
+    pc.start(tail);
+    pc.m().dos().inject({.function = pc::dos_fn::kWrite, .name_contains = "SCRN", .transfer = 10});
+    pc.m().dos().inject({.function = pc::dos_fn::kDelete,
+                         .name_contains = "SCRN",
+                         .error = pc::dos_error::kAccessDenied});
+    pc.heard();
+    pc.pressHotKey();
+    EXPECT_EQ(pc.heard(), kFailure);
+    const std::string name = std::string("SCRN0000") + (tail[1] == 'A' ? ".ANS" : ".OX");
+    EXPECT_EQ(pc.h.fileExists(name) ? pc.h.readFile(name) : "", "");
+    EXPECT_EQ(pc.m().dos().openFileCount(), 3);
+  }
+}
+
+TEST(Names, DanglingLinkAtTheNextNameNeverSendsTheCaptureElsewhereUnderDos2) {
+  // DOS 2 has no "create new": the existence test misses a link to nothing, and the plain
+  // create must not follow it.
+  for (const uint16_t version : {uint16_t{0x0002}, uint16_t{0x0005}}) {
+    SCOPED_TRACE(version);
+    pc::MachineConfig config;
+    config.dos_version = version;
+    Pc pc(config);
+    std::filesystem::create_directories(pc.h.root() / "ELSEWHERE");
+    std::filesystem::create_symlink(pc.h.root() / "ELSEWHERE/PLANTED", pc.h.root() / "SCRN0000.OX");
+    pc.start();
+    pc.pressHotKey();
+    EXPECT_FALSE(std::filesystem::exists(pc.h.root() / "ELSEWHERE/PLANTED"));
+    EXPECT_TRUE(std::filesystem::is_symlink(pc.h.root() / "SCRN0000.OX"));
+  }
+}
+
 }  // namespace
 }  // namespace oxcatch::testing

@@ -9,6 +9,7 @@ namespace {
 // An error DOS reports inside a block transfer ends the run at once, as a run-time error: a
 // one-line report, and the DOS error number as the exit code.
 [[noreturn]] void RuntimeError(Library& lib, uint16_t error) {
+  RemoveTempFile(lib);  // a run that ends here leaves no half-written library behind
   lib.dos.writeStandardOutput("Runtime error " + std::to_string(error) +
                               " during a block transfer.\r\n");
   lib.process.exit(static_cast<uint8_t>(error));
@@ -49,6 +50,12 @@ bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error) {
   auto header = std::span(reinterpret_cast<const uint8_t*>(&lib.header), kHeaderSize);
   if (!WriteBlock(lib, file, header, on_error)) return false;
   return WriteBlock(lib, file, std::span(lib.data.data(), lib.header.dataSize()), on_error);
+}
+
+void RemoveTempFile(Library& lib) {
+  if (lib.temp_file.empty()) return;
+  lib.dos.remove(lib.temp_file);
+  lib.temp_file.clear();
 }
 
 void CloseLibrary(Library& lib) {

@@ -9,6 +9,7 @@
 
 #include "fonts/console/kit.h"
 #include "fonts/library/format.h"
+#include "fonts/symbol_editor/editor_state.h"
 #include "platform/dos_calls.h"
 
 namespace pc {
@@ -45,10 +46,12 @@ struct Library {
   FontHeader header{};             // the current font's header; its size and offsets are live
   std::array<uint8_t, kDataBufferSize> data{};  // the current font's symbol data
   bool changed = false;                         // the file no longer matches memory
+  std::string temp_file;  // the temporary library file while a rewrite has one on the disk
 
   uint8_t last_symbol = 0;  // the symbol menu's choice, kept through one Change command
   uint8_t last_key = 0;     // the last key of the picker or the symbol menu
   bool quit_request = false;
+  EditorSettings editor;  // the symbol editor's modes, kept from one symbol to the next
 
   DirectoryEntry& entry(int n) { return directory[n - 1]; }
   const DirectoryEntry& entry(int n) const { return directory[n - 1]; }
@@ -75,6 +78,9 @@ std::span<const uint8_t> ReadIntoTransferArea(Library& lib, uint16_t file, uint1
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.
 bool WriteCurrentFont(Library& lib, uint16_t file, OnDosError on_error = OnDosError::kEndRun);
+
+// Removes the rewrite's temporary library file, if one is on the disk.
+void RemoveTempFile(Library& lib);
 
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);

@@ -267,6 +267,7 @@ void ReadDirectory(Library& lib) {
 
 void FatalFileError(Library& lib, std::string_view what) {
   CloseLibrary(lib);
+  RemoveTempFile(lib);  // a rewrite that ends here leaves no temporary library behind
   AlarmBeep(lib.kit);
   lib.kit.console.clearScreen();
   lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display

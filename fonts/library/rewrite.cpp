@@ -48,7 +48,7 @@ void TempFileFailed(Library& lib, TempFile& temp) {
                "been saved");
   if (temp.open) lib.dos.close(temp.handle);
   temp.open = false;
-  lib.dos.remove(temp.name);
+  RemoveTempFile(lib);
 }
 
 // Copies `count` bytes from the library's present position; `data_size` goes into the copied
@@ -58,9 +58,10 @@ void TempFileFailed(Library& lib, TempFile& temp) {
 // Line ends add only empty rows to the symbol that was cut, and leave the integrity check one
 // terminator to add, where zeros would make an unused area of every three bytes. A font whose
 // header is not whole in the library (a new font whose first rewrite failed) is not in the file
-// at all: nothing is written and `in_file` is cleared.
-bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_size,
-                   bool& in_file) {
+// at all: nothing is written and `in_file` is cleared. The library ends only where its size
+// says: a read that brings fewer bytes before that is a failure, never the end.
+bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t from, uint32_t library_size,
+                   uint32_t count, uint16_t data_size, bool& in_file) {
   in_file = true;
   std::array<uint8_t, kCopyPiece> piece;
   uint32_t done = 0;
@@ -70,7 +71,7 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t count, uint16_t data_s
     uint32_t arrived = 0;
     if (!library_ended) {
       pc::DosResult r = lib.dos.read(lib.file, std::span(piece.data(), n), arrived);
-      if (!r.ok) {
+      if (!r.ok || (arrived < n && from + done + arrived < library_size)) {
         TempFileFailed(lib, temp);
         return false;
       }
@@ -106,8 +107,14 @@ void RewriteLibrary(Library& lib) {
 
 int RewriteLibrary(Library& lib, int position) {
   if (!lib.changed) return position;
+  std::optional<uint32_t> library_size = lib.dos.seek(lib.file, 0, pc::dos_seek::kFromEnd);
+  if (!library_size) FatalFileError(lib, "Seek");
   TempFile temp;
   temp.name = TempFileName(lib);
+  // A stale temporary file (an interrupted rewrite's, or a link planted there) goes first; the
+  // new one is then created afresh, never through whatever stood at its name.
+  lib.dos.remove(temp.name);
+  lib.temp_file = temp.name;
   pc::DosResult created = lib.dos.create(temp.name);
   if (!created.ok) {
     TempFileFailed(lib, temp);
@@ -129,7 +136,8 @@ int RewriteLibrary(Library& lib, int position) {
     if (n != lib.current_font) {
       SeekLibrary(lib, e.header_position);
       bool in_file = true;
-      if (!CopyFontBytes(lib, temp, kHeaderSize + e.data_size, e.data_size, in_file))
+      if (!CopyFontBytes(lib, temp, static_cast<uint32_t>(e.header_position), *library_size,
+                         kHeaderSize + e.data_size, e.data_size, in_file))
         return position;
       if (!in_file) positions[n - 1] = kNotInFile;
     } else {
@@ -155,6 +163,7 @@ int RewriteLibrary(Library& lib, int position) {
   lib.dos.close(lib.file);
   lib.file_open = false;
   if (!lib.dos.renameReplacing(temp.name, lib.name).ok) FatalFileError(lib, "File access");
+  lib.temp_file.clear();
   pc::DosResult reopened = lib.dos.open(lib.name, pc::dos_open::kReadWrite);
   if (!reopened.ok) FatalFileError(lib, "File access");
   lib.file = reopened.value;

@@ -50,6 +50,9 @@ TEST_F(Rewrite, TempFileFailuresLeaveTheLibraryAndRetryLater) {
       {"close", FailCall(pc::dos_fn::kClose, "$$$", pc::dos_error::kInvalidHandle)},
       // The signature, three headers and a font's two reads pass; the copy's first read fails.
       {"library read", FailCall(pc::dos_fn::kRead, kLibrary, pc::dos_error::kReadFault, 1, 6)},
+      // A read that brings less than asked from the middle of the library is no end of it:
+      // taken as one, the fonts behind would be lost.
+      {"short library read", ShortTransfer(pc::dos_fn::kRead, kLibrary, 100, 6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +86,7 @@ TEST_F(Rewrite, DosErrorWritingTheTempFileEndsTheRunAndKeepsTheLibrary) {
   EXPECT_EQ(h.exitCode(), pc::dos_error::kDiskFull);
   EXPECT_EQ(h.standardOutput(), " \bRuntime error 39 during a block transfer.\r\n");
   EXPECT_EQ(Library(), before);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
 }
 
 TEST_F(Rewrite, ReplacesTheLibraryWithoutEverDeletingIt) {
@@ -103,6 +107,58 @@ TEST_F(Rewrite, FailedReplaceIsFatalButKeepsTheOldLibrary) {
   EXPECT_EQ(h.row(1).substr(0, 56), "File access fault accessing OXFONTS.OXF.  Aborting...   ");
   EXPECT_FALSE(h.running());
   EXPECT_EQ(Library(), before);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+}
+
+TEST_F(Rewrite, StaleTempFileIsRemovedAndALinkThereIsNeverWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool link;
+  } cases[] = {{"left by an interrupted rewrite", false}, {"a link to another file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::Harness fresh;
+    fresh.writeFile(kLibrary, before);
+    std::filesystem::create_directories(fresh.root() / "OTHER");
+    fresh.writeFile("OTHER/VICTIM.TXT", "not a library");
+    if (c.link) {
+      std::filesystem::create_symlink(fresh.root() / "OTHER/VICTIM.TXT",
+                                      fresh.root() / "OXFONTS.$$$");
+    } else {
+      fresh.writeFile("OXFONTS.$$$", before.substr(0, 100));
+    }
+    fresh.start(oxfontsProgram());
+    fresh.type("d");
+    fresh.type("b");
+    fresh.type("y");
+    EXPECT_EQ(fresh.readFile(kLibrary), after);
+    EXPECT_FALSE(std::filesystem::is_symlink(fresh.root() / kLibrary));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(fresh.root() / "OXFONTS.$$$")));
+    EXPECT_EQ(fresh.readFile("OTHER/VICTIM.TXT"), "not a library");
+    fresh.type("q");
+    EXPECT_EQ(fresh.exitCode(), 0);
+  }
+}
+
+TEST_F(Rewrite, LinkedLibraryStaysOneFileWithItsMode) {
+  // A library kept in a shared folder and linked from the working folder.
+  std::filesystem::create_directories(h.root() / "SHARED");
+  h.writeFile("SHARED/FONTS.OXF", before);
+  const std::filesystem::path real = h.root() / "SHARED/FONTS.OXF";
+  std::filesystem::permissions(
+      real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove(h.root() / kLibrary);
+  std::filesystem::create_symlink("SHARED/FONTS.OXF", h.root() / kLibrary);
+  Start();
+  DeleteBravo();
+  h.type("q");
+  EXPECT_EQ(h.exitCode(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(h.root() / kLibrary));
+  EXPECT_EQ(h.readFile("SHARED/FONTS.OXF"), after);
+  EXPECT_EQ(std::filesystem::status(real).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
 }
 
 TEST_F(Rewrite, NothingIsWrittenWhenNothingChanged) {

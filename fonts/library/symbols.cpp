@@ -33,12 +33,6 @@ constexpr std::array<uint8_t, 16> kOutlineGlyphs = {0x20, 0xCD, 0xC4, 0xB3,     
 constexpr std::string_view kNoRoomMessage = "Symbol will not fit into data buffer";
 constexpr std::string_view kTooLongMessage = "Symbol will not fit into 375 bytes";
 
-uint8_t OutlineGlyph(uint8_t code) {
-  // Codes outside the sixteen come only from damaged or foreign files; they show as blanks.
-  if (code < kFirstOutlineCode || code >= kFirstOutlineCode + kOutlineGlyphs.size()) return kBlank;
-  return kOutlineGlyphs[code - kFirstOutlineCode];
-}
-
 uint8_t OutlineCode(uint8_t ch) {
   auto it = std::find(kOutlineGlyphs.begin() + 1, kOutlineGlyphs.end(), ch);
   if (it == kOutlineGlyphs.end()) return kFirstOutlineCode;
@@ -111,6 +105,51 @@ void RefuseSave(Library& lib, std::string_view message) {
 
 }  // namespace
 
+uint8_t OutlineGlyph(uint8_t code) {
+  // Codes outside the sixteen come only from damaged or foreign files; they show as blanks.
+  if (code < kFirstOutlineCode || code >= kFirstOutlineCode + kOutlineGlyphs.size()) return kBlank;
+  return kOutlineGlyphs[code - kFirstOutlineCode];
+}
+
+DecodedSymbol DecodeSymbol(std::span<const uint8_t> data, uint8_t type, int16_t offset) {
+  DecodedSymbol out;
+  if (offset < 0) return out;
+  const bool color = type == kColorFont;
+  bool descender = false;
+  SymbolRow row;
+  for (size_t p = static_cast<uint16_t>(offset) + kSymbolRowsStart; p < data.size();) {
+    const uint8_t b = data[p++];
+    if (b == kDescenderMark) {
+      descender = true;
+      continue;
+    }
+    if (b == kLineEnd || b == kSymbolTerminator) {
+      row.descender = descender;
+      row.ended = true;
+      out.rows.push_back(std::move(row));
+      row = SymbolRow{};
+      if (b == kSymbolTerminator) break;
+      continue;
+    }
+    SymbolCell cell{type == kOutlineFont ? OutlineGlyph(b) : b, 0};
+    if (color) {
+      if (p >= data.size()) break;  // a cell whose attribute the data lost is not shown
+      cell.attribute = data[p++];
+    }
+    row.cells.push_back(cell);
+  }
+  // A symbol that runs into the data's end keeps its last row, open.
+  if (!row.cells.empty()) {
+    row.descender = descender;
+    out.rows.push_back(std::move(row));
+  }
+  for (const SymbolRow& r : out.rows) {
+    out.width = std::max(out.width, static_cast<int>(r.cells.size()));
+    if (!r.descender && out.above == static_cast<int>(&r - out.rows.data())) ++out.above;
+  }
+  return out;
+}
+
 void SetDataSize(Library& lib, uint16_t size) {
   lib.header.setDataSize(size);
   if (lib.current_font >= 1 && lib.current_font <= kMaxFonts) {
@@ -121,42 +160,29 @@ void SetDataSize(Library& lib, uint16_t size) {
 void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks) {
   const int16_t offset = lib.header.offset(c);
   if (offset < 0) return;
-  const uint8_t type = lib.header.type;
-  const bool color = type == kColorFont;
+  const bool color = lib.header.type == kColorFont;
   pc::Console& console = lib.kit.console;
   if (color) console.setAttribute(attr::kWhite);
 
   // Reads never pass the data's end, whatever the bytes say.
   const size_t end = std::min<size_t>(lib.header.dataSize(), kMaxDataSize);
-  bool descender = false;
-  int drawn = 0;
-  for (size_t p = static_cast<uint16_t>(offset) + kSymbolRowsStart; p < end;) {
-    const uint8_t b = lib.data[p++];
-    if (b == kDescenderMark) {
-      descender = true;
-      continue;
+  const DecodedSymbol symbol =
+      DecodeSymbol(std::span<const uint8_t>(lib.data.data(), end), lib.header.type, offset);
+  for (const SymbolRow& stored : symbol.rows) {
+    int drawn = 0;
+    for (const SymbolCell& cell : stored.cells) {
+      if (drawn >= limit) break;  // cells beyond the limit are skipped whole
+      uint8_t ch = cell.ch;
+      if (marks && ch == kSolidSpace) ch = kSolidSpaceShown;
+      if (color) console.setAttribute(cell.attribute);
+      PutCell(lib, column + drawn, row, ch, console.attribute());
+      ++drawn;
     }
-    if (b == kLineEnd || b == kSymbolTerminator) {
-      if (descender && marks && drawn < limit) {
-        if (color) console.setAttribute(kMarkAttribute);
-        PutCell(lib, column + drawn, row, kDescenderMark, console.attribute());
-      }
-      if (b == kSymbolTerminator) return;
-      ++row;
-      drawn = 0;
-      continue;
+    if (stored.ended && stored.descender && marks && drawn < limit) {
+      if (color) console.setAttribute(kMarkAttribute);
+      PutCell(lib, column + drawn, row, kDescenderMark, console.attribute());
     }
-    uint8_t attribute = console.attribute();
-    if (color) {
-      if (p >= end) return;
-      attribute = lib.data[p++];  // consumed whether the cell is drawn or not
-    }
-    if (drawn >= limit) continue;
-    uint8_t ch = type == kOutlineFont ? OutlineGlyph(b) : b;
-    if (marks && ch == kSolidSpace) ch = kSolidSpaceShown;
-    if (color) console.setAttribute(attribute);
-    PutCell(lib, column + drawn, row, ch, attribute);
-    ++drawn;
+    ++row;
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
+#include "fonts/library/symbols.h"
 #include "fonts/manager/import_export.h"
 #include "fonts/manager/picker.h"
 #include "fonts/manager/prompts.h"
 #include "fonts/manager/symbol_menu.h"
+#include "fonts/symbol_editor/symbol_editor.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
@@ -94,8 +96,6 @@ void ViewFont(Library& lib) {
   if (PickFont(lib, "VIEW FONT")) SymbolMenu(lib, kViewTitleWord, kFirstSymbol, false);
 }
 
-// Until the symbol editor is built in, Change offers the symbol menu's own changes (delete,
-// copy, spacing); a chosen symbol goes back to the menu unedited.
 void ChangeFont(Library& lib) {
   if (!PickFont(lib, "CHANGE FONT")) return;
   for (uint8_t& b : lib.header.reserved) {
@@ -103,9 +103,14 @@ void ChangeFont(Library& lib) {
     b = 0;
   }
   lib.last_symbol = kFirstSymbol;
-  do {
+  for (;;) {
     lib.last_symbol = SymbolMenu(lib, kChangeTitleWord, lib.last_symbol, true);
-  } while (lib.last_symbol != 0);
+    if (lib.last_symbol == 0) break;
+    if (EditSymbol(lib, lib.last_symbol)) {
+      SaveSymbol(lib, lib.last_symbol, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    }
+    lib.kit.console.clearScreen();
+  }
   if (lib.changed) {
     ClearRows(lib, kStatusRow, kStatusRow);
     ShowMessage(lib.kit, "Saving changes...");

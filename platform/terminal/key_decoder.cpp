@@ -33,6 +33,8 @@ constexpr uint8_t kScanSlash = 0x35;
 constexpr unsigned kTermShift = 1;
 constexpr unsigned kTermAlt = 2;
 constexpr unsigned kTermCtrl = 4;
+// Caps Lock and Num Lock, which kitty reports among the modifiers.
+constexpr unsigned kTermLocks = 64 | 128;
 
 // Event types of the kitty protocol.
 constexpr unsigned kKittyRelease = 3;
@@ -100,6 +102,16 @@ std::optional<Stroke> keyForCode(unsigned code) {
   }
   if (code >= 0x20 && code < 0x7F) return pc::strokeForChar(static_cast<uint8_t>(code));
   return std::nullopt;
+}
+
+// The code page 437 character a Unicode character types. The PC shows its last character, FFh,
+// as a blank like the space; the no-break space is the Unicode character that stands for it.
+constexpr char32_t kNoBreakSpace = 0xA0;
+constexpr uint8_t kPcNoBreakSpace = 0xFF;
+
+std::optional<uint8_t> pcCharacter(char32_t c) {
+  if (c == kNoBreakSpace) return kPcNoBreakSpace;
+  return pc::cp437::fromUnicode(c);
 }
 
 // A kitty key number outside Unicode: modifiers, locks and the keypad.
@@ -357,6 +369,26 @@ std::optional<Stroke> keyForLetter(char final) {
   }
 }
 
+// The bytes of a Ctrl-] press at the start of `b` in any of its encodings: the control byte
+// 1Dh, xterm's modified-keys form "CSI 27;5;93~" and the kitty protocol's "CSI 93;5u" (a press
+// or a repeat); 0 when `b` does not start with one (or not yet all of it).
+size_t prefixLength(std::string_view b) {
+  if (b.empty()) return 0;
+  if (static_cast<uint8_t>(b[0]) == kPrefixByte) return 1;
+  if (b.size() < 3 || static_cast<uint8_t>(b[0]) != kEsc || b[1] != '[') return 0;
+  Sequence seq;
+  size_t length = 0;
+  if (parseSequence(b, seq, length) != Parse::kDone || seq.private_marker) return 0;
+  constexpr unsigned kRightBracket = ']';
+  const bool xterm = seq.final == '~' && seq.param(0) == kModifyOtherKeys &&
+                     (modifierBits(seq.param(1)) & ~kTermLocks) == kTermCtrl &&
+                     seq.param(2) == kRightBracket;
+  const bool kitty = seq.final == 'u' && seq.param(0) == kRightBracket &&
+                     (modifierBits(seq.param(1)) & ~kTermLocks) == kTermCtrl &&
+                     seq.param(1, 1, 1) != kKittyRelease;
+  return xterm || kitty ? length : 0;
+}
+
 class Decoder {
  public:
   explicit Decoder(const DecodeContext& ctx) : ctx_(ctx) {}
@@ -383,8 +415,8 @@ class Decoder {
   // Decodes one key at the start of `b`; returns the bytes it used, 0 when more are needed.
   size_t one(std::string_view b, uint8_t extra_mods) {
     const uint8_t c = static_cast<uint8_t>(b[0]);
+    if (const size_t n = prefixLength(b)) return prefix(b, n);
     if (c == kEsc) return escape(b, extra_mods);
-    if (c == kPrefixByte) return prefix(b);
     if (c < 0x20 || c == kDel) {
       stroke(keyForControl(c == kDel ? kBackspaceChar : c), extra_mods);
       return 1;
@@ -416,32 +448,70 @@ class Decoder {
       if (auto k = keyForCode(static_cast<unsigned>(cp))) stroke(*k, 0);
       return;
     }
-    if (auto pcchar = pc::cp437::fromUnicode(cp)) {
+    if (auto pcchar = pcCharacter(cp)) {
       out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
     }
   }
 
-  size_t prefix(std::string_view b) {
-    if (b.size() < 2) return 0;  // the prefix waits for its key however long it takes
-    const char k = b[1];
-    if (static_cast<uint8_t>(k) == kEsc) {
-      // A key the terminal sends as a sequence gets Alt: Alt-F1 to Alt-F10 where the terminal
-      // keeps them for itself (the Linux console switches consoles with them).
-      const size_t used = escape(b.substr(1), mod::kAlt);
-      return used == 0 ? 0 : used + 1;
+  // The prefix key then waits for the next key, however long that takes. Shift keys pressed
+  // and let go in between reach the PC as they are; releases of other keys (the prefix's own)
+  // are dropped.
+  size_t prefix(std::string_view b, size_t prefix_length) {
+    size_t pos = prefix_length;
+    for (;;) {
+      if (pos >= b.size()) return 0;
+      const std::string_view rest = b.substr(pos);
+      if (const size_t again = prefixLength(rest)) {
+        stroke(keyForControl(kPrefixByte), 0);
+        return pos + again;
+      }
+      Decoder inner(ctx_);
+      const size_t used = inner.one(rest, 0);
+      if (used == 0) return 0;
+      pos += used;
+      if (inner.out_.events.empty()) continue;
+      const KeyEvent& e = inner.out_.events.front();
+      switch (e.kind) {
+        case KeyEvent::Kind::kStroke:
+        case KeyEvent::Kind::kDown:
+          if (isModifierKey(e.key)) break;
+          follower(e.key);
+          return pos;
+        case KeyEvent::Kind::kUp:
+          if (isModifierKey(e.key)) break;
+          continue;
+        case KeyEvent::Kind::kChar:
+          return pos;  // no key of the PC types it, so it cannot take Alt either
+        case KeyEvent::Kind::kKittyFlags:
+          break;
+      }
+      out_.events.insert(out_.events.end(), inner.out_.events.begin(), inner.out_.events.end());
     }
-    if (k == ' ') {
+  }
+
+  // What the key after the prefix stands for. Ctrl still held from the prefix does not count.
+  void follower(Stroke key) {
+    key.mods = static_cast<uint8_t>(key.mods & ~(mod::kCtrl | ctx_.console_mods));
+    if (!key.extended && key.scan == scan::kSpace) {
       stroke(Stroke{scan::kSpace, false, mod::kShift}, 0);
-    } else if (static_cast<uint8_t>(k) == kPrefixByte) {
-      stroke(keyForControl(kPrefixByte), 0);
-    } else {
-      int mask = -1;
-      if (k >= '1' && k <= '9') mask = k - '0';
-      if (k >= 'a' && k <= 'f') mask = k - 'a' + 10;
-      if (k >= 'A' && k <= 'F') mask = k - 'A' + 10;
-      if (mask > 0) chord(static_cast<uint8_t>(mask));
+      return;
     }
-    return 2;
+    if (!key.extended && (key.mods & ~mod::kShift) == 0) {
+      static constexpr char kMaskDigits[] = "123456789abcdef";
+      for (int i = 0; kMaskDigits[i]; ++i) {
+        const bool letter = i >= 9;
+        if ((key.mods & mod::kShift) && !letter) continue;
+        const auto digit = pc::strokeForChar(static_cast<uint8_t>(kMaskDigits[i]));
+        if (digit && digit->scan == key.scan) {
+          chord(static_cast<uint8_t>(i + 1));
+          return;
+        }
+      }
+    }
+    // Any other key comes with Alt: Alt-F1 to Alt-F10 where the terminal keeps them for itself
+    // (the Linux console switches consoles with them), Alt-Enter in xterm.
+    key.mods |= mod::kAlt;
+    out_.events.push_back(KeyEvent{KeyEvent::Kind::kStroke, key, false, 0});
   }
 
   // Shift keys held together and let go, in the order a hand would press them.
@@ -571,7 +641,7 @@ class Decoder {
     if (event == kKittyRelease) return;
     // A key outside the US layout types its text (or its own character).
     const char32_t text = seq.hasParam(2) ? seq.param(2) : code;
-    if (auto pcchar = pc::cp437::fromUnicode(text)) {
+    if (auto pcchar = pcCharacter(text)) {
       if (*pcchar >= 0x80) {
         out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, *pcchar});
       } else {

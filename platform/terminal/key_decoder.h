@@ -40,10 +40,10 @@ struct Decoded {
 // (a lone Esc, Alt-[).
 inline constexpr uint64_t kEscapeTimeoutNs = 40'000'000;
 
-// The fallback prefix: Ctrl-] then a hex digit 1-F holds and lets go the shift keys of that
-// BIOS shift mask (1 right Shift, 2 left Shift, 4 Ctrl, 8 Alt; 5 is Ctrl with right Shift),
-// then Space types Shift-Space, a key the terminal sends as an escape sequence (F1-F12, arrows,
-// Home, ...) comes with Alt, and a second Ctrl-] types Ctrl-] itself.
+// The fallback prefix: Ctrl-] (the byte 1Dh, or its modified-keys or kitty form) then a hex
+// digit 1-F holds and lets go the shift keys of that BIOS shift mask (1 right Shift, 2 left
+// Shift, 4 Ctrl, 8 Alt; 5 is Ctrl with right Shift), then Space types Shift-Space, a second
+// Ctrl-] types Ctrl-] itself, and any other key comes with Alt (Alt-F1, Alt-Enter, ...).
 inline constexpr uint8_t kPrefixByte = 0x1D;
 
 Decoded decodeKeys(std::string_view bytes, const DecodeContext& context);

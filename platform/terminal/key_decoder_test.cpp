@@ -145,6 +145,7 @@ TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
       {
           {"e acute", "\xc3\xa9", {Ch(0x82)}},
           {"light shade", "\xe2\x96\x91", {Ch(0xB0)}},
+          {"no-break space is the blank FFh", "\xc2\xa0", {Ch(0xFF)}},
           {"ASCII through UTF-8 path", "z", {S(scan::kZ)}},
           {"euro sign has no glyph", "\xe2\x82\xac", {}},
       },
@@ -240,32 +241,63 @@ TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
   }
 }
 
-TEST(KeyDecoder, PrefixKeyGivesChordsAndShiftSpace) {
+TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
   const std::vector<KeyEvent> hot_key = {
       Chord(Kind::kDown, scan::kCtrl), Chord(Kind::kDown, scan::kRightShift),
       Chord(Kind::kUp, scan::kRightShift), Chord(Kind::kUp, scan::kCtrl)};
   const std::vector<KeyEvent> alt_left_shift = {
       Chord(Kind::kDown, scan::kAlt), Chord(Kind::kDown, scan::kLeftShift),
       Chord(Kind::kUp, scan::kLeftShift), Chord(Kind::kUp, scan::kAlt)};
-  expectDecodes({{"Ctrl with right Shift",
-                  "\x1d"
-                  "5",
-                  hot_key},
-                 {"Alt with left Shift",
-                  "\x1d"
-                  "a",
-                  alt_left_shift},
-                 {"Shift-Space", "\x1d ", {S(scan::kSpace, mod::kShift)}},
-                 {"Alt with a function key", "\x1d\x1b[13~", {S(scan::fKey(3), mod::kAlt)}},
-                 {"Alt with the Linux console's F1", "\x1d\x1b[[A", {S(scan::fKey(1), mod::kAlt)}},
-                 {"Alt with an arrow", "\x1d\x1bOB", {G(scan::kDown, mod::kAlt)}},
-                 {"Ctrl-] itself", "\x1d\x1d", {S(0x1B, mod::kCtrl)}},
-                 {"unknown follower is dropped", "\x1dz", {}}},
-                {});
+  constexpr uint8_t kZ = 0x2C;
+  constexpr uint8_t kRightBracket = 0x1B;
+  expectDecodes(
+      {{"Ctrl with right Shift",
+        "\x1d"
+        "5",
+        hot_key},
+       {"Alt with left Shift",
+        "\x1d"
+        "a",
+        alt_left_shift},
+       {"capital hex letter",
+        "\x1d"
+        "A",
+        alt_left_shift},
+       {"Shift-Space", "\x1d ", {S(scan::kSpace, mod::kShift)}},
+       {"Alt with a function key", "\x1d\x1b[13~", {S(scan::fKey(3), mod::kAlt)}},
+       {"Alt with the Linux console's F1", "\x1d\x1b[[A", {S(scan::fKey(1), mod::kAlt)}},
+       {"Alt with an arrow", "\x1d\x1bOB", {G(scan::kDown, mod::kAlt)}},
+       {"Alt-Enter", "\x1d\r", {S(scan::kEnter, mod::kAlt)}},
+       {"Alt with a letter that is no mask", "\x1dz", {S(kZ, mod::kAlt)}},
+       {"Ctrl-] itself", "\x1d\x1d", {S(kRightBracket, mod::kCtrl)}},
+       // The programs switch xterm to its modified keys, where Ctrl-] is a sequence.
+       {"xterm's modified Ctrl-] then 5", "\x1b[27;5;93~5", hot_key},
+       {"xterm's Ctrl-] twice", "\x1b[27;5;93~\x1b[27;5;93~", {S(kRightBracket, mod::kCtrl)}},
+       {"kitty's Ctrl-] then Space", "\x1b[93;5u ", {S(scan::kSpace, mod::kShift)}},
+       {"kitty's Ctrl-] with Num Lock on",
+        "\x1b[93;133u"
+        "5",
+        hot_key}},
+      {});
+  // With kitty's events the prefix comes between Ctrl's press and release, its own release
+  // follows, and the next key comes as a press and a release too.
+  DecodeContext kitty;
+  kitty.kitty_events = true;
+  expectDecodes(
+      {{"prefix, 5",
+        "\x1b[57442u\x1b[93;5u\x1b[57442;5:3u\x1b[93;1:3u\x1b[53;;53u\x1b[53;1:3u",
+        {Down(scan::kCtrl), Up(scan::kCtrl), Chord(Kind::kDown, scan::kCtrl),
+         Chord(Kind::kDown, scan::kRightShift), Chord(Kind::kUp, scan::kRightShift),
+         Chord(Kind::kUp, scan::kCtrl), Up(0x06)}},
+       {"prefix, F1", "\x1b[93;5u\x1b[93;1:3u\x1b[P", {S(scan::fKey(1), mod::kAlt)}},
+       {"a release of the prefix alone is no prefix", "\x1b[93;5:3u", {Up(kRightBracket)}}},
+      kitty);
   // The prefix waits for its key however long the user takes.
   DecodeContext late;
   late.quiet_ns = 10 * kEscapeTimeoutNs;
-  EXPECT_EQ(decodeKeys("\x1d", late).consumed, 0u);
+  for (const char* waiting : {"\x1d", "\x1b[27;5;93~", "\x1b[93;5u\x1b[93;1:3u"}) {
+    EXPECT_EQ(decodeKeys(waiting, late).consumed, 0u) << waiting;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ constexpr uint8_t kAnyShift = mod::kShift | mod::kRightShift;
 
 constexpr PcInput kPause{PcInput::Kind::kPause, 0, false};
 
+size_t keyIndex(uint8_t s, bool extended) {
+  return (s & 0x7F) | (extended ? 0x80 : 0);
+}
+
 }  // namespace
 
 uint8_t KeyFeeder::heldMods() const {
@@ -54,7 +58,24 @@ void KeyFeeder::press(std::vector<PcInput>& out, uint8_t s, bool extended) {
 
 void KeyFeeder::release(std::vector<PcInput>& out, uint8_t s, bool extended) {
   out.push_back({PcInput::Kind::kRelease, s, extended});
-  if (int i = modifierIndex(s, extended); i >= 0) held_ &= static_cast<uint8_t>(~(1u << i));
+  if (int i = modifierIndex(s, extended); i >= 0) {
+    held_ &= static_cast<uint8_t>(~(1u << i));
+    lingering_ &= static_cast<uint8_t>(~(1u << i));
+  }
+}
+
+// Lets go of the lingering shift keys whose pc::mod bit is not in `keep`.
+void KeyFeeder::releaseLingering(std::vector<PcInput>& out, uint8_t keep) {
+  for (size_t i = kModifierKeys.size(); i-- > 0;) {
+    const auto& k = kModifierKeys[i];
+    if ((lingering_ & (1u << i)) && !(k.mod_bit & keep)) release(out, k.scan, k.extended);
+  }
+}
+
+std::vector<PcInput> KeyFeeder::releaseLingering() {
+  std::vector<PcInput> out;
+  releaseLingering(out, 0);
+  return out;
 }
 
 void KeyFeeder::reconcile(std::vector<PcInput>& out, uint8_t mods) {
@@ -79,28 +100,32 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
   std::vector<PcInput> out;
   switch (e.kind) {
     case KeyEvent::Kind::kStroke: {
-      // Modifiers already held stay held; only the ones pressed for this stroke are let go.
-      std::vector<ModifierKey> added;
+      // Shift keys a stroke left held stay for the next stroke that wants them (a repeat);
+      // any other key lets them go first. Keys the user holds stay held.
+      releaseLingering(out, e.key.mods);
       const uint8_t have = heldMods();
+      bool added = false;
       auto need = [&](uint8_t bit, uint8_t s, bool satisfied) {
         if ((e.key.mods & bit) && !satisfied) {
           press(out, s, false);
-          added.push_back({s, false, bit});
+          lingering_ |= static_cast<uint8_t>(1u << modifierIndex(s, false));
+          added = true;
         }
       };
       need(mod::kCtrl, scan::kCtrl, have & mod::kCtrl);
       need(mod::kAlt, scan::kAlt, have & mod::kAlt);
       need(mod::kShift, scan::kLeftShift, (have & kAnyShift) && !(e.key.mods & mod::kRightShift));
       need(mod::kRightShift, scan::kRightShift, have & mod::kRightShift);
-      if (!added.empty()) out.push_back(kPause);
+      if (added) out.push_back(kPause);
       out.push_back({PcInput::Kind::kPress, e.key.scan, e.key.extended});
       out.push_back({PcInput::Kind::kRelease, e.key.scan, e.key.extended});
-      if (!added.empty()) out.push_back(kPause);
-      for (auto it = added.rbegin(); it != added.rend(); ++it) release(out, it->scan, it->extended);
       break;
     }
     case KeyEvent::Kind::kDown:
       if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0) {
+        // The user holds it now; a stroke's other leftovers go, so no chord is made of them.
+        releaseLingering(out, kModifierKeys[static_cast<size_t>(i)].mod_bit);
+        lingering_ &= static_cast<uint8_t>(~(1u << i));
         // A held modifier's repeats do not reach the PC twice.
         if (!(held_ & (1u << i))) {
           press(out, e.key.scan, e.key.extended);
@@ -108,14 +133,27 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
         }
         break;
       }
+      releaseLingering(out, e.mods_known ? e.key.mods : 0);
       if (e.mods_known) reconcile(out, e.key.mods);
       press(out, e.key.scan, e.key.extended);
+      down_.set(keyIndex(e.key.scan, e.key.extended));
+      // Under shift keys the program reads the key before any of them is let go, even when
+      // the releases came in the same read (Shift-Space).
+      if (heldMods() != 0) out.push_back(kPause);
       break;
     case KeyEvent::Kind::kUp:
-      if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0 && !(held_ & (1u << i))) break;
+      if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0) {
+        if (held_ & (1u << i)) release(out, e.key.scan, e.key.extended);
+        break;
+      }
+      // The release of a key the PC never saw go down (the key after the prefix, which
+      // reached the PC as a whole stroke) is dropped.
+      if (!down_.test(keyIndex(e.key.scan, e.key.extended))) break;
+      down_.reset(keyIndex(e.key.scan, e.key.extended));
       release(out, e.key.scan, e.key.extended);
       break;
     case KeyEvent::Kind::kChar:
+      releaseLingering(out, 0);
       out.push_back({PcInput::Kind::kStoreChar, e.ch, false});
       break;
     case KeyEvent::Kind::kKittyFlags:

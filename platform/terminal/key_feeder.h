@@ -1,9 +1,12 @@
 // Decoded terminal keys as presses and releases at the PC keyboard. The feeder remembers which
 // shift keys it holds down, so that a stroke never lets go of a modifier the user still holds
 // and a kitty press with a different modifier state puts the PC's shift keys right first.
-// A stroke's modifiers stay down across pauses, as a hand holds them: a program that reads the
-// key and then the shift flags (Shift-Space), or polls the flags, sees them held.
+// A stroke's modifiers stay down after it, as a hand holds them, until a key that does not want
+// them comes or the host lets them go after a quiet spell: a program that reads the key and then
+// the shift flags (Shift-Space) sees them held, and a key a terminal repeats as whole strokes
+// (Ctrl-Up held down) repeats under one Ctrl press, as on a PC.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,9 @@ class KeyFeeder {
   std::vector<PcInput> feed(const KeyEvent& e);
   // Lets go of every shift key still held (the terminal lost the releases).
   std::vector<PcInput> releaseAll();
+  // Lets go of the shift keys that strokes left held.
+  std::vector<PcInput> releaseLingering();
+  bool lingering() const { return lingering_ != 0; }
   // Shift keys held down, as pc::mod bits (both Ctrl keys count as kCtrl, both Alts as kAlt).
   uint8_t heldMods() const;
 
@@ -32,7 +38,10 @@ class KeyFeeder {
   void press(std::vector<PcInput>& out, uint8_t scan, bool extended);
   void release(std::vector<PcInput>& out, uint8_t scan, bool extended);
   void reconcile(std::vector<PcInput>& out, uint8_t mods);
-  uint8_t held_ = 0;  // bits of the six modifier keys, see key_feeder.cpp
+  void releaseLingering(std::vector<PcInput>& out, uint8_t keep);
+  uint8_t held_ = 0;       // bits of the six modifier keys, see key_feeder.cpp
+  uint8_t lingering_ = 0;  // the held ones that a stroke pressed, not the user
+  std::bitset<256> down_;  // other keys pressed and not yet let go, by scan code and E0h
 };
 
 }  // namespace term

@@ -27,14 +27,38 @@ KeyEvent up(uint8_t s) {
   return {Kind::kUp, {s, false, 0}, false, 0};
 }
 
-TEST(KeyFeeder, StrokePressesItsModifiersAroundTheKey) {
+TEST(KeyFeeder, StrokeModifiersStayHeldUntilAKeyThatDoesNotWantThem) {
   KeyFeeder f;
-  EXPECT_EQ(f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
-            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), kTurn, P(scan::kA),
-                                  R(scan::kA), kTurn, R(scan::kLeftShift), R(scan::kCtrl)}));
+  EXPECT_EQ(
+      f.feed(stroke(scan::kA, mod::kCtrl | mod::kShift)),
+      (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftShift), kTurn, P(scan::kA), R(scan::kA)}));
+  EXPECT_EQ(f.heldMods(), mod::kCtrl | mod::kShift);
+  // A plain key lets them go first.
   EXPECT_EQ(f.feed(stroke(scan::kUp, 0, true)),
+            (std::vector<PcInput>{R(scan::kCtrl), R(scan::kLeftShift), P(scan::kUp, true),
+                                  R(scan::kUp, true)}));
+  EXPECT_FALSE(f.lingering());
+}
+
+TEST(KeyFeeder, RepeatedStrokeStaysUnderOneModifierPress) {
+  KeyFeeder f;
+  EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl, true)),
+            (std::vector<PcInput>{P(scan::kCtrl), kTurn, P(scan::kUp, true), R(scan::kUp, true)}));
+  EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl, true)),
             (std::vector<PcInput>{P(scan::kUp, true), R(scan::kUp, true)}));
+  // Ctrl-Alt-Up keeps Ctrl and adds Alt; the quiet spell after it lets both go.
+  EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl | mod::kAlt, true)),
+            (std::vector<PcInput>{P(scan::kAlt), kTurn, P(scan::kUp, true), R(scan::kUp, true)}));
+  EXPECT_EQ(f.releaseLingering(), (std::vector<PcInput>{R(scan::kAlt), R(scan::kCtrl)}));
   EXPECT_EQ(f.heldMods(), 0);
+}
+
+TEST(KeyFeeder, ReleaseOfAKeyThePcNeverSawDownIsDropped) {
+  KeyFeeder f;
+  EXPECT_TRUE(f.feed(up(scan::kA)).empty());
+  EXPECT_EQ(f.feed(down(scan::kA)), (std::vector<PcInput>{P(scan::kA)}));
+  EXPECT_EQ(f.feed(up(scan::kA)), (std::vector<PcInput>{R(scan::kA)}));
+  EXPECT_TRUE(f.feed(up(scan::kA)).empty());
 }
 
 TEST(KeyFeeder, StrokeLeavesModifiersTheUserHoldsDown) {
@@ -52,7 +76,7 @@ TEST(KeyFeeder, KittyPressPutsShiftKeysRightFirst) {
   KeyFeeder f;
   // The Ctrl press was lost (held before the program started): the PC gets it now.
   EXPECT_EQ(f.feed(down(scan::kA, mod::kCtrl, true)),
-            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kA)}));
+            (std::vector<PcInput>{P(scan::kCtrl), P(scan::kA), kTurn}));
   EXPECT_EQ(f.feed(up(scan::kA)), (std::vector<PcInput>{R(scan::kA)}));
   // The Ctrl release was lost: the next press without Ctrl lets it go.
   EXPECT_EQ(f.feed(down(scan::kZ, 0, true)), (std::vector<PcInput>{R(scan::kCtrl), P(scan::kZ)}));

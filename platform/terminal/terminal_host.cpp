@@ -16,6 +16,10 @@ namespace {
 constexpr uint64_t kNsPerMs = 1'000'000;
 // A program polling the keyboard gets its turn back this often, whatever the timer does.
 constexpr int kKeyPollWaitMs = 5;
+// Shift keys a stroke pressed are let go once the terminal has been quiet this long: longer
+// than the usual delay before a held key starts repeating, so that the repeats of Ctrl-Up,
+// which a terminal sends as whole strokes, come under one Ctrl press.
+constexpr auto kStrokeModifiersLinger = std::chrono::milliseconds(800);
 // The Linux console's shift keys are looked at this often while nothing else happens.
 constexpr int kConsolePollMs = 20;
 // If the program kept the machine busy longer than this, the clock jumps instead of
@@ -279,6 +283,12 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   }
   if (linux_console_)
     timeout_ms = timeout_ms < 0 ? kConsolePollMs : std::min(timeout_ms, kConsolePollMs);
+  if (feeder_.lingering()) {
+    const auto left = kStrokeModifiersLinger - (Clock::now() - last_byte_);
+    const int left_ms = static_cast<int>(std::max<int64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0));
+    timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
+  }
   const size_t before = pending_.size();
   if (!tty_.read(pending_, timeout_ms)) input_ended = true;
   const auto now = Clock::now();
@@ -287,6 +297,10 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   const uint64_t reached = virtualNow(now);
   if (reached > m.now()) m.advanceTo(reached);
   pollConsoleShiftKeys(m);
+  if (feeder_.lingering() && pending_.empty() && queued_.empty() && inputs_.empty() &&
+      now - last_byte_ >= kStrokeModifiersLinger) {
+    apply(m, feeder_.releaseLingering());
+  }
   if (pending_.empty()) return;
   DecodeContext ctx;
   ctx.quiet_ns = static_cast<uint64_t>(

@@ -21,7 +21,6 @@ const std::array<uint8_t, kAreaMarkerBytes> kAreaMarker = {
 
 namespace {
 
-constexpr std::string_view kExeExtension = ".EXE";
 constexpr size_t kMinimumRelocations = 2;  // the area is found through the next-to-last one
 constexpr size_t kMaxTextLength = 255;
 

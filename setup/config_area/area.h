@@ -107,6 +107,7 @@ std::string failureMessage(AreaFailure failure);
 // The name rules of the prompt: empty means the default, upper-casing, ".EXE" appended when
 // the last part has no extension. Empty result: the name does not end in ".EXE".
 inline constexpr std::string_view kDefaultTargetName = "ORNATEX";
+inline constexpr std::string_view kExeExtension = ".EXE";
 std::optional<std::string> targetFileName(std::string_view answer);
 
 }  // namespace oxsetup

@@ -8,14 +8,12 @@
 namespace oxsetup {
 namespace {
 
-constexpr uint8_t kKeyboardAcknowledge = 0x80;  // bit 7 of port 61h
-
 void extendedKeyboardHandler(SetupState& s, pc::Regs& r) {
   pc::Machine& m = s.machine;
   const uint8_t flags = m.memory().read8(pc::bda::at(pc::bda::kShiftFlags));
   const uint8_t control = m.in(pc::port::kSystemControl);
-  if (control & kKeyboardAcknowledge) {
-    m.out(pc::port::kSystemControl, control & ~kKeyboardAcknowledge);
+  if (control & pc::port::kKeyboardAcknowledge) {
+    m.out(pc::port::kSystemControl, control & ~pc::port::kKeyboardAcknowledge);
   }
   const uint8_t scan = m.in(pc::port::kKeyboardData);
   const ConfigRecord& rec = s.config.record;
@@ -36,7 +34,7 @@ void extendedKeyboardHandler(SetupState& s, pc::Regs& r) {
       s.captured_key = driver_key::kAltRight;
     }
   }
-  if (control & kKeyboardAcknowledge) m.out(pc::port::kSystemControl, control);
+  if (control & pc::port::kKeyboardAcknowledge) m.out(pc::port::kSystemControl, control);
   m.callInterruptHandler(s.saved_keyboard_vector, r);
 }
 

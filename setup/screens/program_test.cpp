@@ -206,6 +206,52 @@ TEST(OxSetup, HookIsInPlaceDuringTheRunAndRemovedWhenSavingFails) {
   EXPECT_EQ(s.h.machine().vector(pc::irq::kKeyboard), s.keyboard_vector);
 }
 
+TEST(OxSetup, SaveThatFailsPartWayLeavesTheOldExecutable) {
+  // The record and the block lie apart in the file: a save that fails after the record went
+  // in must not leave the new record beside the old block.
+  struct Case {
+    const char* name;
+    pc::DosFault fault;
+    const char* message;
+  } cases[] = {
+      {"the second write fails",
+       {.function = pc::dos_fn::kWrite, .name_contains = "ORNATEX", .skip = 1, .error = 5},
+       "Error saving configuration data."},
+      {"the second write is short",
+       {.function = pc::dos_fn::kWrite, .name_contains = "ORNATEX", .skip = 1, .transfer = 3},
+       "Error saving configuration data."},
+      {"the seek to the block fails",
+       {.function = pc::dos_fn::kSeek, .name_contains = "ORNATEX", .skip = 7, .error = 1},
+       "Error while seeking configuration data."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.h.machine().dos().inject(c.fault);
+    s.start("*");
+    s.h.type("\rynqy");  // driver off, then save
+    EXPECT_EQ(s.h.exitCode(), 0);
+    EXPECT_NE(s.h.screen().find(std::string("\n\n") + c.message + "\n"), std::string::npos);
+    EXPECT_TRUE(s.fileUnchanged());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.h.root()), {}), 1);
+  }
+}
+
+TEST(OxSetup, SaveKeepsTheExecutablesModeAndLeavesNoTemporaryFile) {
+  Session s;
+  const std::filesystem::path exe = s.h.root() / kExe;
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::owner_exec | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec;
+  std::filesystem::permissions(exe, mode);
+  s.start("*");
+  s.h.type("\rynqy");
+  EXPECT_EQ(s.h.exitCode(), 0);
+  EXPECT_EQ(s.changedBytes().size(), 1u);
+  EXPECT_EQ(std::filesystem::status(exe).permissions(), mode);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.h.root()), {}), 1);
+}
+
 TEST(OxSetup, DosFailuresEndTheProgramWithTheirMessageAndTheHookUndone) {
   struct Case {
     const char* name;

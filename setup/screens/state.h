@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/dos_calls.h"
@@ -49,6 +50,7 @@ struct SetupState {
   LoadedConfiguration config;
   AreaLocation where;
   std::optional<uint16_t> target_handle;
+  std::string target_name;  // as opened: ends in ".EXE"
   bool unchanged = true;
   // The last key code the keyboard hooks took; 0 = none.
   uint8_t captured_key = 0;
@@ -56,6 +58,8 @@ struct SetupState {
   // Interrupt 9: the vector found at start and ExtendedKeyboardHandler's address.
   pc::FarPtr saved_keyboard_vector{};
   pc::FarPtr extended_keyboard_handler{};
+  // Keyboard Customize's capture handler, placed the first time the screen needs it.
+  std::optional<pc::FarPtr> scan_capture_handler;
 
   MenuList main_menu;
 };

@@ -1,6 +1,8 @@
 #include "setup/screens/target.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -9,6 +11,9 @@ namespace {
 
 constexpr size_t kAnswerLength = 255;
 constexpr uint32_t kLoadingPauseMs = 50;
+// The copy a save writes: beside the executable, so that it can take its name in one step.
+constexpr std::string_view kTempExtension = ".$$$";
+constexpr size_t kCopyPiece = 0x8000;
 
 // The open executable through DOS.
 class DosTargetFile : public TargetFile {
@@ -30,6 +35,22 @@ class DosTargetFile : public TargetFile {
   pc::DosCalls& dos_;
   uint16_t handle_;
 };
+
+// The executable's bytes into the new copy, all of them: a read that brings fewer bytes than
+// the size promised is a failure, never the end of the file.
+AreaFailure copyTarget(pc::DosCalls& dos, uint16_t from, uint16_t to) {
+  const std::optional<uint32_t> size = dos.seek(from, 0, pc::dos_seek::kFromEnd);
+  if (!size || !dos.seek(from, 0, pc::dos_seek::kFromStart)) return AreaFailure::kSeek;
+  std::vector<uint8_t> piece(kCopyPiece);
+  for (uint32_t left = *size; left > 0;) {
+    const std::span<uint8_t> part(piece.data(), std::min<uint32_t>(left, kCopyPiece));
+    uint32_t moved = 0;
+    if (!dos.read(from, part, moved).ok || moved != part.size()) return AreaFailure::kWrite;
+    if (!dos.write(to, part, moved).ok || moved != part.size()) return AreaFailure::kWrite;
+    left -= static_cast<uint32_t>(part.size());
+  }
+  return AreaFailure::kNone;
+}
 
 [[noreturn]] void fail(SetupState& s, AreaFailure failure) {
   // A file that is not the supported editor's is closed before the message.
@@ -57,6 +78,7 @@ void openTarget(SetupState& s) {
     s.process.exit(0);
   }
   s.target_handle = opened.value;
+  s.target_name = *name;
 }
 
 void locateTarget(SetupState& s) {
@@ -76,9 +98,31 @@ void loadTarget(SetupState& s) {
   }
 }
 
+// The record and the block lie apart in the file: written in place, a failure or a stop between
+// them would leave an executable whose halves disagree. The save goes into a whole copy that
+// then takes the executable's name in one step (keeping its mode and owner), so the file is
+// always wholly old or wholly new.
 void saveTarget(SetupState& s) {
-  DosTargetFile file(s.dos, *s.target_handle);
-  if (AreaFailure f = saveConfiguration(file, s.where, s.config); f != AreaFailure::kNone) {
+  const std::string temp = s.target_name.substr(0, s.target_name.size() - kExeExtension.size()) +
+                           std::string(kTempExtension);
+  s.dos.remove(temp);  // a stale copy (or a link planted there) goes, and is never written through
+  const pc::DosResult created = s.dos.create(temp);
+  if (!created.ok) fail(s, AreaFailure::kWrite);
+  const uint16_t copy = created.value;
+  AreaFailure f = copyTarget(s.dos, *s.target_handle, copy);
+  if (f == AreaFailure::kNone) {
+    DosTargetFile file(s.dos, copy);
+    f = saveConfiguration(file, s.where, s.config);
+  }
+  if (f == AreaFailure::kNone && !s.dos.commit(copy).ok) f = AreaFailure::kWrite;
+  const bool closed = s.dos.close(copy).ok;
+  if (f == AreaFailure::kNone && !closed) f = AreaFailure::kWrite;
+  if (f == AreaFailure::kNone) {
+    closeTarget(s);
+    if (!s.dos.renameReplacing(temp, s.target_name).ok) f = AreaFailure::kWrite;
+  }
+  if (f != AreaFailure::kNone) {
+    s.dos.remove(temp);
     fail(s, f);
   }
 }

@@ -37,6 +37,21 @@ for name in Block:b Outline:o Rainbow:c; do
 done
 shot fonts oxfonts
 
+# The symbol editor on the colour font: a word in white, a yellow box drawn in line mode.
+tm send-keys -t fonts c
+wait_for fonts "CHANGE FONT"
+tm send-keys -t fonts c
+wait_for fonts "CHANGING COLOR FONT"
+tm send-keys -t fonts A Enter
+wait_for fonts "Press ALT-H for Help"
+tm send-keys -t fonts Enter Right Right Right Hello Enter Enter Right C-Down M-m
+for key in Right:9 Down:3 Left:9 Up:3 Right:1; do
+  for _ in $(seq "${key##*:}"); do tm send-keys -t fonts "${key%%:*}"; done
+done
+wait_for fonts "Draw"
+sleep 0.5
+shot fonts oxfonts-editor
+
 if [ -x "$bin/mkeditor" ]; then
   "$bin/mkeditor" "$scratch/ORNATEX.EXE" >/dev/null
   start setup "$bin/oxsetup"

@@ -888,16 +888,19 @@ void Dos::service(Regs& r) {
         return c.ok(static_cast<uint16_t>(line.size()));
       }
       diskTransfer(c);
-      std::vector<uint8_t> buffer(want);
+      // The file's bytes go straight into the caller's buffer (in two pieces where it wraps
+      // round the top of memory).
       size_t got = 0;
       while (got < want) {
-        const ssize_t n = ::read(f->fd, buffer.data() + got, want - got);
+        const uint32_t at = (r.dsDx().linear() + got) % Memory::kSize;
+        const FarPtr to{static_cast<uint16_t>(at >> 4), static_cast<uint16_t>(at & 0xF)};
+        const std::span<uint8_t> into = mem.span(to, want - got);
+        const ssize_t n = ::read(f->fd, into.data(), into.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return c.fail(dos_error::kReadFault);
         if (n == 0) break;
         got += static_cast<size_t>(n);
       }
-      mem.write(r.dsDx(), std::span(buffer.data(), got));
       c.ok(static_cast<uint16_t>(got));
       break;
     }

@@ -44,6 +44,25 @@ TEST(Dos, NamesMatchWithoutRegardToCaseAndNewFilesTakeTheDosSpelling) {
   EXPECT_TRUE(h.fileExists("art/NEW.TXT"));
 }
 
+TEST(Dos, FileReadLandsInTheCallersBufferAndWrapsAtTheTopOfMemory) {
+  Harness h;
+  h.writeFile("data.bin", "0123456789ABCDEF");
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    Memory& mem = p.machine().memory();
+    const DosResult f = dos.open("DATA.BIN", dos_open::kRead);
+    const FarPtr top{0xFFFF, 0x0008};  // linear FFFF8h: eight bytes below the top
+    mem.fill({0, 0}, 16, 0xEE);
+    EXPECT_EQ(dos.read(f.value, top, 12).value, 12);
+    EXPECT_EQ(mem.bytes(top, 8), std::vector<uint8_t>({'0', '1', '2', '3', '4', '5', '6', '7'}));
+    EXPECT_EQ(mem.bytes({0, 0}, 5), std::vector<uint8_t>({'8', '9', 'A', 'B', 0xEE}));
+    // At the end of the file the read is short and the rest of the buffer stays as it was.
+    EXPECT_EQ(dos.read(f.value, {0, 0}, 12).value, 4);
+    EXPECT_EQ(mem.bytes({0, 0}, 5), std::vector<uint8_t>({'C', 'D', 'E', 'F', 0xEE}));
+    return 0;
+  });
+}
+
 TEST(Dos, NameEndingInAPointIsTheNameWithoutExtension) {
   Harness h;
   h.writeFile("bare", "old");

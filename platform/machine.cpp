@@ -221,7 +221,17 @@ void Machine::endOfInterrupt() {
   deliverPendingIrqs();
 }
 
+bool Machine::timerHooked() const {
+  return vector(irq::kTimer) != kBiosTimer || vector(irq::kUserTick) != kBiosIret;
+}
+
 void Machine::advanceTo(uint64_t ns) {
+  // With nothing hooked on the tick, the ticks of a long wait only count: all but the last are
+  // counted at once, and the last one runs as a tick does.
+  if (interrupts_enabled_ && !((irq_requested_ | irq_in_service_) & 1) && !timerHooked()) {
+    const uint64_t due = timer_->ticksDueBy(ns);
+    if (due > 1) timer_->countTicks(due - 1);
+  }
   while (timer_->nextTickTime() <= ns) {
     now_ns_ = std::max(now_ns_, timer_->nextTickTime());
     timer_->tick();

@@ -138,6 +138,8 @@ class Machine {
   uint64_t now() const { return now_ns_; }
   // Moves time forward, delivering every timer tick on its way in order.
   void advanceTo(uint64_t ns);
+  // Whether a program hooked the timer tick (INT 8 or INT 1Ch): then every tick must run.
+  bool timerHooked() const;
   void advanceMs(uint64_t ms) { advanceTo(now_ns_ + ms * 1'000'000); }
   // The cost of `loops` iterations of an empty busy-wait loop.
   void spin(uint64_t loops);

@@ -1,5 +1,6 @@
 // Real-mode memory: 1 MiB addressed by segment:offset far pointers.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -39,6 +40,12 @@ class Memory {
   std::string readAsciiz(FarPtr p, size_t max = 128) const;
   void writeAsciiz(FarPtr p, std::string_view s);
   void fill(FarPtr p, size_t n, uint8_t v);
+  // The bytes from p on, at most n of them, up to the top of the address space (where a block
+  // wraps round to address 0): for transfers straight into memory.
+  std::span<uint8_t> span(FarPtr p, size_t n) {
+    const uint32_t at = p.linear();
+    return {bytes_.data() + at, std::min<size_t>(n, kSize - at)};
+  }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -29,6 +29,23 @@ void Timer::tick() {
   m_.requestIrq(0);
 }
 
+uint64_t Timer::ticksDueBy(uint64_t ns) const {
+  // The last tick at or before `ns`, from the inverse of tickTime, corrected for its rounding.
+  unsigned __int128 k = static_cast<unsigned __int128>(ns) * port::kPitClockHz /
+                        (uint64_t{1'000'000'000} * kTickDivisor);
+  while (tickTime(static_cast<uint64_t>(k) + 1) <= ns) ++k;
+  while (k > 0 && tickTime(static_cast<uint64_t>(k)) > ns) --k;
+  return k > ticks_since_boot_ ? static_cast<uint64_t>(k) - ticks_since_boot_ : 0;
+}
+
+void Timer::countTicks(uint64_t n) {
+  ticks_since_boot_ += n;
+  Memory& mem = m_.memory();
+  const uint64_t count = mem.read32(bda::at(bda::kTickCount)) + n;
+  if (count >= kTicksPerDay) mem.write8(bda::at(bda::kMidnight), 1);
+  mem.write32(bda::at(bda::kTickCount), static_cast<uint32_t>(count % kTicksPerDay));
+}
+
 uint32_t Timer::biosTicks() const { return m_.memory().read32(bda::at(bda::kTickCount)); }
 
 void Timer::biosTimerInterrupt(Regs&) {

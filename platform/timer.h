@@ -15,6 +15,9 @@ class Timer {
   static uint64_t tickTime(uint64_t k);
   uint64_t nextTickTime() const { return tickTime(ticks_since_boot_ + 1); }
   void tick();                          // one period of channel 0 has passed
+  uint64_t ticksDueBy(uint64_t ns) const;  // ticks from now up to virtual time `ns`
+  // `n` ticks pass with the default INT 8 handler and nothing on INT 1Ch: only counted.
+  void countTicks(uint64_t n);
   uint32_t biosTicks() const;           // 0040:006C
   void biosTimerInterrupt(Regs& r);     // the default INT 8 handler
   void timeOfDay(Regs& r);              // INT 1Ah (00h read, 01h set)

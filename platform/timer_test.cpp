@@ -50,6 +50,30 @@ TEST(Timer, CountWrapsAtMidnightAndSetsTheFlag) {
   EXPECT_EQ(r.dx, 1);
 }
 
+TEST(Timer, LongWaitCountsEveryTickAcrossMidnight) {
+  struct Case {
+    uint32_t start_ticks;
+    uint64_t ticks_passed;
+    uint32_t expect_count;
+    bool midnight;
+  } cases[] = {
+      {0, 1, 1, false},
+      {100, 65'543, 65'643, false},                      // an hour
+      {kTicksPerDay - 10, 20, 10, true},                   // just past midnight
+      {5, uint64_t{kTicksPerDay} * 2, 5, true},          // two whole days
+  };
+  for (const Case& c : cases) {
+    MachineConfig config;
+    config.start_ticks = c.start_ticks;
+    Machine m(config);
+    m.enableInterrupts();
+    m.advanceTo(Timer::tickTime(c.ticks_passed) + 1);
+    EXPECT_EQ(m.timer().biosTicks(), c.expect_count) << c.start_ticks << " + " << c.ticks_passed;
+    EXPECT_EQ(m.memory().read8(bda::at(bda::kMidnight)), c.midnight ? 1 : 0);
+    EXPECT_EQ(m.timer().nextTickTime(), Timer::tickTime(c.ticks_passed + 1));
+  }
+}
+
 TEST(Timer, TickWaitsWhileAnEarlierTickIsInService) {
   Machine m;
   int depth = 0, max_depth = 0, calls = 0;

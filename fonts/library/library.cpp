@@ -27,6 +27,13 @@ uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
   return moved;
 }
 
+std::span<const uint8_t> ReadIntoTransferArea(Library& lib, uint16_t file, uint16_t count) {
+  const pc::FarPtr area = lib.process.transferArea();
+  const pc::DosResult r = lib.dos.read(file, area, count);
+  if (!r.ok) RuntimeError(lib, r.error);
+  return lib.process.machine().memory().span(area, r.value);
+}
+
 bool ReadBlock(Library& lib, uint16_t file, std::span<uint8_t> bytes, OnDosError on_error) {
   return ReadBlockCount(lib, file, bytes, on_error) == bytes.size();
 }

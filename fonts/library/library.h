@@ -71,6 +71,9 @@ bool WriteBlock(Library& lib, uint16_t file, std::span<const uint8_t> bytes,
 // A block read that yields the count of bytes that arrived (fewer at the end of the file).
 uint32_t ReadBlockCount(Library& lib, uint16_t file, std::span<uint8_t> bytes,
                         OnDosError on_error = OnDosError::kEndRun);
+// Reads up to `count` bytes (at most the transfer area holds) into the program's transfer area,
+// where they stay until the next DOS call: the bytes that arrived, in place. Errors end the run.
+std::span<const uint8_t> ReadIntoTransferArea(Library& lib, uint16_t file, uint16_t count);
 
 // Writes the current font (header with the directory entry's name, then its data) to `file`
 // at its present position; true when everything was written.

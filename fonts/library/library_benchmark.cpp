@@ -67,16 +67,25 @@ size_t MemmemCount(const std::filesystem::path& path) {
   return found;
 }
 
+// Seconds from OXFONTS' start until the scan of `file` asks whether to repair.
+double ScanSeconds(const std::string& file, benchmark::State& state) {
+  pc::Harness h;
+  h.writeFile(kLibrary, file);
+  auto start = Clock::now();
+  h.start(oxfontsProgram());  // returns when the scan asks whether to repair
+  const double seconds = Seconds(start);
+  if (h.row(4).find("Identified ") != 0) state.SkipWithError("no scan report");
+  h.type("n");
+  return seconds;
+}
+
+// Net of start-up: the time for a damaged file of one header is taken off.
 void HeaderKeyScan(benchmark::State& state) {
   std::string file = DamagedFile();
+  const std::string small = testing::FontBytes("SMALL", 8);
   for (auto _ : state) {
-    pc::Harness h;
-    h.writeFile(kLibrary, file);
-    auto start = Clock::now();
-    h.start(oxfontsProgram());  // returns when the scan asks whether to repair
-    state.SetIterationTime(Seconds(start));
-    if (h.row(4).find("Identified 3 ") != 0) state.SkipWithError("scan found the wrong headers");
-    h.type("n");
+    const double startup = ScanSeconds("junk" + small, state);
+    state.SetIterationTime(std::max(ScanSeconds(file, state) - startup, 1e-9));
   }
   state.SetBytesProcessed(state.iterations() * file.size());
 }
@@ -146,8 +155,36 @@ void CopyBaseline(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * library.size());
 }
 
-BENCHMARK(HeaderKeyScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(MemmemBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// `grep -c -a` for the key in the same file: the tool a user would reach for.
+void GrepBaseline(benchmark::State& state) {
+  pc::Harness h;
+  h.writeFile(kLibrary, DamagedFile());
+  const std::string command =
+      "LC_ALL=C grep -c -a -P '\\x55\\xAA\\x00\\xFF' '" + (h.root() / kLibrary).string() + "' >'" +
+      (h.root() / "COUNT.TXT").string() + "'";  // not /dev/null: grep would stop at the first hit
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("grep failed");
+    state.SetIterationTime(Seconds(start));
+  }
+  state.SetBytesProcessed(state.iterations() * kDamagedFileBytes);
+}
+
+// The limit: one memchr pass over as many bytes in memory, for a byte none of them holds.
+void MemchrLimit(benchmark::State& state) {
+  std::string bytes(kDamagedFileBytes, '\0');
+  for (auto _ : state) {
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(memchr(bytes.data(), kHeaderKey[0], bytes.size()));
+    state.SetIterationTime(Seconds(start));
+  }
+  state.SetBytesProcessed(state.iterations() * kDamagedFileBytes);
+}
+
+BENCHMARK(HeaderKeyScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MemmemBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(GrepBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MemchrLimit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LibraryRewrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(CopyBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "fonts/library/rewrite.h"
 #include "platform/dos.h"
 #include "platform/process.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace oxfonts {
 
@@ -21,9 +26,10 @@ constexpr uint8_t kLowerBandStart = 0x60;  // 60h-7Fh lose 20h: a-z to A-Z, { } 
 constexpr uint8_t kLowerBandEnd = 0x7F;
 constexpr uint8_t kCaseDistance = 0x20;
 
-// The scan reads large blocks: every read goes through DOS, so fewer, bigger reads are what
-// makes it fast. Keys that straddle two blocks are found through the carried-over tail.
-constexpr size_t kScanBlock = 256 * 1024;
+// The scan reads the largest block one DOS read takes into the program's transfer area and
+// searches it there. Keys that straddle two blocks are found by starting the next block on the
+// last three bytes.
+constexpr size_t kScanBlock = pc::Process::kTransferBytes;
 // A found header's data size must cover its largest offset plus the longest symbol there and
 // the spare byte.
 constexpr int kRepairSlack = kMaxSymbolLength + 2;
@@ -107,7 +113,79 @@ std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
   return bytes;
 }
 
+// Reads up to `count` (at most kScanBlock) bytes at `position` into the transfer area; the
+// bytes read, there.
+std::span<const uint8_t> ReadScanBlock(Library& lib, uint32_t position, size_t count) {
+  SeekLibrary(lib, static_cast<int32_t>(position));
+  return ReadIntoTransferArea(lib, lib.file, static_cast<uint16_t>(count));
+}
+
+// A candidate found by the filters below: the key when all four bytes match.
+bool KeyAt(const uint8_t* p, const uint8_t* end) {
+  return end - p >= static_cast<ptrdiff_t>(kHeaderKeySize) &&
+         std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define OX_SCAN_AVX2 1
+// With AVX2, 64 positions at a time; `from` is left where this stopped looking.
+__attribute__((target("avx2"))) const uint8_t* FindKeyAvx2(const uint8_t*& from,
+                                                           const uint8_t* end) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(kHeaderKey[0]));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(kHeaderKey[1]));
+  while (end - from > 64) {
+    const auto* at = reinterpret_cast<const __m256i*>(from);
+    const auto* on = reinterpret_cast<const __m256i*>(from + 1);
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), first),
+                                         _mm256_cmpeq_epi8(_mm256_loadu_si256(on), second));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), first),
+                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(on + 1), second));
+    uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    while (mask != 0) {
+      const uint8_t* p = from + std::countr_zero(mask);
+      if (KeyAt(p, end)) return p;
+      mask &= mask - 1;
+    }
+    from += 64;
+  }
+  return nullptr;
+}
+#endif
+
+// The first header key in [from, end). Many positions at a time are tested for the key's first
+// two bytes (which random data holds once in 64 KiB); only those are compared in full.
 const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
+#if defined(OX_SCAN_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    if (const uint8_t* p = FindKeyAvx2(from, end)) return p;
+  }
+#endif
+#if defined(__SSE2__)
+  constexpr size_t kLanes = 16;
+  const __m128i first = _mm_set1_epi8(static_cast<char>(kHeaderKey[0]));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(kHeaderKey[1]));
+  auto pairs = [&](const uint8_t* at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+  };
+  // Four lanes of sixteen: one test for the common case of no pair at all.
+  while (static_cast<size_t>(end - from) > 4 * kLanes) {
+    const uint32_t m0 = pairs(from), m1 = pairs(from + kLanes), m2 = pairs(from + 2 * kLanes),
+                   m3 = pairs(from + 3 * kLanes);
+    uint64_t mask = m0 | (m1 << 16) | (uint64_t{m2} << 32) | (uint64_t{m3} << 48);
+    while (mask != 0) {
+      const uint8_t* p = from + std::countr_zero(mask);
+      if (KeyAt(p, end)) return p;
+      mask &= mask - 1;
+    }
+    from += 4 * kLanes;
+  }
+#endif
+  // The rest (and machines without SSE2): the library's own search.
   return static_cast<const uint8_t*>(memmem(from, end - from, kHeaderKey.data(), kHeaderKeySize));
 }
 
@@ -116,7 +194,8 @@ const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
 void SearchKeys(Library& lib, uint32_t size) {
   uint32_t next = 0;  // the first position at which a key may begin
   while (next < size && lib.font_count < kMaxFonts) {
-    std::vector<uint8_t> block = ReadAt(lib, next, std::min<size_t>(kScanBlock, size - next));
+    const std::span<const uint8_t> block =
+        ReadScanBlock(lib, next, std::min<size_t>(kScanBlock, size - next));
     if (block.size() < kHeaderKeySize) return;
     const uint8_t* begin = block.data();
     const uint8_t* end = begin + block.size();

@@ -8,6 +8,7 @@
 #include "fonts/program.h"
 #include "platform/dos.h"
 #include "platform/harness.h"
+#include "platform/process.h"
 
 namespace oxfonts {
 namespace {
@@ -95,8 +96,9 @@ std::vector<ScanCase> ScanCases() {
   forty_bad_signature[1] = 'o';
   std::vector<std::string> first34(forty.begin(), forty.begin() + kMaxFonts);
 
-  // Keys that straddle the 1000-byte and the 256 KiB marks, and a torn key at the very end.
-  std::string straddling = WithFontAt(WithFontAt("", 998, a), 256 * 1024 - 2, c);
+  // Keys that straddle the 1000-byte mark and the end of the first scan block (a transfer
+  // area's worth), and a torn key at the very end.
+  std::string straddling = WithFontAt(WithFontAt("", 998, a), pc::Process::kTransferBytes - 2, c);
   straddling += std::string("\x55\xAA\x00", 3);
 
   // Headers that carry the key but fail one other check; each stands between fonts A and C.

@@ -1,5 +1,7 @@
 #include "platform/terminal/renderer.h"
 
+#include <string_view>
+
 #include "platform/cp437.h"
 
 namespace term {
@@ -7,6 +9,18 @@ namespace {
 
 constexpr int kBlinkBit = 0x80;
 constexpr int kBrightBit = 0x08;
+constexpr int kBackgroundBits = 0x70;
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Erase to the end of the line: the terminal fills the rest of the row with its current
+// background, as terminals with background colour erase (xterm, tmux, VTE, the Linux console) do.
+constexpr std::string_view kEraseLine = "\x1b[K";
+// Up to this many cells back, backspaces are shorter than a cursor move.
+constexpr int kMaxBackspaces = 3;
+// The screen is cleared in grey on black before a full redraw; cells that look so are skipped.
+constexpr int kClearAttribute = 0x07;
+constexpr uint16_t kClearedCell = kClearAttribute << 8 | ' ';
+constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -29,6 +43,14 @@ std::string moveCost(const Pen& pen, int row, int column) {
   if (pen.row == row && pen.column >= 0 && !pen.pending_wrap) {
     if (pen.column == column) return s;
     if (column == 0) return "\r";
+    if (column < pen.column) {
+      const int n = pen.column - column;
+      if (n <= kMaxBackspaces) return std::string(static_cast<size_t>(n), '\b');
+      s = "\x1b[";
+      appendNumber(s, n);
+      s += 'D';
+      return s;
+    }
     if (column > pen.column) {
       const int n = column - pen.column;
       s = "\x1b[";
@@ -50,6 +72,45 @@ std::string moveCost(const Pen& pen, int row, int column) {
 
 std::string glyph(uint16_t cell) {
   return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF));
+}
+
+bool blank(uint16_t cell) {
+  const uint8_t ch = cell & 0xFF;
+  return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
+// A cell that shows nothing but a black background: what erasing in black leaves behind.
+bool blackBlank(uint16_t cell) {
+  return blank(cell) && ((cell >> 8) & kBackgroundBits) == 0;
+}
+
+// Cells the terminal shows alike: the same, or blanks on the same background (a blank's
+// foreground colour shows nowhere).
+bool looksSame(uint16_t a, uint16_t b) {
+  return a == b || (blank(a) && blank(b) && ((a ^ b) >> 8 & kBackgroundBits) == 0);
+}
+
+// The colour to write `cell` in: a blank on the pen's background needs no change of colour.
+int drawingAttribute(const Pen& pen, uint16_t cell) {
+  if (pen.attribute >= 0 && blank(cell) && ((pen.attribute ^ (cell >> 8)) & kBackgroundBits) == 0)
+    return pen.attribute;
+  return cell >> 8;
+}
+
+// What the terminal shows after clearing it in black: blanks.
+Frame clearedFrame(const Frame& like) {
+  Frame f;
+  f.columns = like.columns;
+  f.rows = like.rows;
+  f.cells.assign(like.cells.size(), kClearedCell);
+  return f;
+}
+
+// The first column of the black blanks that end the row (the row's width if it ends otherwise).
+int blankTailStart(const Frame& f, int row) {
+  int column = f.columns;
+  while (column > 0 && blackBlank(f.cell(column - 1, row))) --column;
+  return column;
 }
 
 }  // namespace
@@ -80,32 +141,58 @@ std::string colourChange(int from, int to) {
   return s;
 }
 
-std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
-  std::string out;
-  const bool full = !pen.known || before.columns != after.columns || before.rows != after.rows ||
-                    before.cells.size() != after.cells.size();
+std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen) {
+  const bool full = !pen.known || shown.columns != after.columns || shown.rows != after.rows ||
+                    shown.cells.size() != after.cells.size();
   if (!pen.known) pen = Pen{};
-  // While cells change the cursor would be seen jumping about: hide it first.
-  bool hidden_for_drawing = false;
+  const int cursor_was_visible = pen.cursor_visible;
+  std::string out;
+  // Whether drawing jumps the cursor about; only then is it hidden while the cells change.
+  bool jumped = pen.row < 0;
+  // A full redraw clears the screen first and then draws what differs from a cleared screen.
+  Frame cleared;
+  if (full) {
+    cleared = clearedFrame(after);
+    out += colourChange(pen.attribute, kClearAttribute);
+    out += kClearScreen;
+    pen.attribute = kClearAttribute;
+  }
+  const Frame& before = full ? cleared : shown;
   for (int row = 0; row < after.rows; ++row) {
+    const int tail = blankTailStart(after, row);
     int column = 0;
     while (column < after.columns) {
       const uint16_t cell = after.cell(column, row);
-      if (!full && before.cell(column, row) == cell) {
+      if (looksSame(before.cell(column, row), cell)) {
         ++column;
         continue;
       }
-      if (!hidden_for_drawing && pen.cursor_visible != 0) {
-        out += "\x1b[?25l";
-        pen.cursor_visible = 0;
-        hidden_for_drawing = true;
+      const std::string move = moveCost(pen, row, column);
+      if (!move.empty()) {
+        jumped = true;
+        pen.pending_wrap = false;
       }
-      out += moveCost(pen, row, column);
-      const int attr = cell >> 8;
+      out += move;
+      pen.row = row;
+      pen.column = column;
+      if (column >= tail) {
+        // Only black blanks from here on: one erase instead of the blanks, in a black
+        // background (the pen's own colour if it already is).
+        const int erase_attr = (pen.attribute >= 0 && (pen.attribute & kBackgroundBits) == 0)
+                                   ? pen.attribute
+                                   : cell >> 8;
+        const std::string colour = colourChange(pen.attribute, erase_attr);
+        if (colour.size() + kEraseLine.size() < static_cast<size_t>(after.columns - column)) {
+          out += colour;
+          out += kEraseLine;
+          pen.attribute = erase_attr;
+          break;
+        }
+      }
+      const int attr = drawingAttribute(pen, cell);
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
       out += glyph(cell);
-      pen.row = row;
       pen.column = column + 1;
       pen.pending_wrap = false;
       if (pen.column >= after.columns) {
@@ -113,24 +200,30 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
         pen.pending_wrap = true;
       }
       ++column;
-      if (full) continue;
       // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
       // is cheaper written over than skipped with a cursor move.
       int gap_end = column;
       std::string gap;
-      while (gap_end < after.columns && before.cell(gap_end, row) == after.cell(gap_end, row) &&
-             (after.cell(gap_end, row) >> 8) == pen.attribute && gap.size() < 4) {
+      while (gap_end < after.columns &&
+             looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
+             drawingAttribute(pen, after.cell(gap_end, row)) == pen.attribute && gap.size() < 4) {
         gap += glyph(after.cell(gap_end, row));
         ++gap_end;
       }
       if (gap_end < after.columns && gap_end > column &&
-          before.cell(gap_end, row) != after.cell(gap_end, row) &&
+          !looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
           gap.size() < moveCost(pen, row, gap_end).size()) {
         out += gap;
         pen.column = gap_end;
         column = gap_end;
       }
     }
+  }
+  const bool drew = !out.empty();
+  const bool hide_while_drawing = drew && jumped && cursor_was_visible != 0;
+  if (hide_while_drawing) {
+    out.insert(0, kHideCursor);
+    pen.cursor_visible = 0;
   }
   const bool block = after.cursor_block;
   if (after.cursor_visible) {
@@ -143,11 +236,11 @@ std::string renderFrame(const Frame& before, const Frame& after, Pen& pen) {
       pen.cursor_block = block;
     }
     if (pen.cursor_visible != 1) {
-      out += "\x1b[?25h";
+      out += kShowCursor;
       pen.cursor_visible = 1;
     }
   } else if (pen.cursor_visible != 0) {
-    out += "\x1b[?25l";
+    out += kHideCursor;
     pen.cursor_visible = 0;
   }
   pen.known = true;

@@ -38,7 +38,7 @@ TEST(Renderer, ColourChangesNameOnlyWhatChanges) {
   }
 }
 
-TEST(Renderer, FirstFrameDrawsEverythingRowByRow) {
+TEST(Renderer, FirstFrameClearsTheScreenAndDrawsWhatIsNotBlank) {
   Frame f = blank(3, 2);
   put(f, 0, 0, 'A', 0x07);
   put(f, 1, 0, 'B', 0x1F);
@@ -47,7 +47,7 @@ TEST(Renderer, FirstFrameDrawsEverythingRowByRow) {
   f.cursor_row = 1;
   Pen pen;
   EXPECT_EQ(renderFrame(Frame{}, f, pen),
-            "\x1b[?25l\x1b[1H\x1b[0;37;40mA\x1b[97;44mB\x1b[37;40m \r\n  \x1b[97;44m\u263a"
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[1HA\x1b[97;44mB\x1b[2;3H\u263a"
             "\x1b[2;2H\x1b[4 q\x1b[?25h");
   EXPECT_TRUE(pen.known);
   // Nothing changed: nothing is written.
@@ -81,6 +81,36 @@ TEST(Renderer, ShortGapsBetweenChangesAreRewrittenNotJumped) {
   EXPECT_EQ(renderFrame(before, after, pen), "\x1b[1;3Ha b\x1b[10Cc");
 }
 
+TEST(Renderer, BlackBlanksAreClearedOrErasedNotWritten) {
+  Frame f = blank(12, 3);
+  put(f, 0, 0, 'A', 0x0E);
+  for (int c = 0; c < 12; ++c) put(f, c, 2, ' ', 0x17);  // blue blanks: erasing cannot draw them
+  f.cursor_visible = false;
+  Pen pen;
+  EXPECT_EQ(renderFrame(Frame{}, f, pen),
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[1H\x1b[93mA\x1b[3H\x1b[37;44m            ");
+  // Text cleared from the end of a row later is erased to the row's end.
+  Frame typed = f;
+  for (int c = 3; c < 10; ++c) put(typed, c, 1, 'x', 0x07);
+  renderFrame(f, typed, pen);
+  EXPECT_EQ(renderFrame(typed, f, pen), "\x1b[7D\x1b[K");
+}
+
+TEST(Renderer, TypingAndBackspaceWriteNoMoreThanTheyMust) {
+  Frame line = blank(40, 1);
+  for (int c = 0; c < 5; ++c) put(line, c, 0, 'a', 0x07);
+  line.cursor_column = 5;
+  Pen pen;
+  renderFrame(Frame{}, line, pen);
+  Frame typed = line;
+  put(typed, 5, 0, 'b', 0x07);
+  typed.cursor_column = 6;
+  // The character goes where the cursor stands and leaves it where it belongs: no hiding.
+  EXPECT_EQ(renderFrame(line, typed, pen), "b");
+  // Backspace steps back and erases the rest of the row, the cursor hidden meanwhile.
+  EXPECT_EQ(renderFrame(typed, line, pen), "\x1b[?25l\b\x1b[K\x1b[?25h");
+}
+
 TEST(Renderer, CursorVisibilityAndShapeFollowThePc) {
   Frame f = blank(4, 1);
   Pen pen;
@@ -99,8 +129,9 @@ TEST(Renderer, SizeChangeRedrawsWholeScreen) {
   Pen pen;
   renderFrame(Frame{}, small, pen);
   Frame tall = blank(2, 2);
+  put(tall, 1, 1, 'x', 0x07);
   const std::string out = renderFrame(small, tall, pen);
-  EXPECT_NE(out.find("\r\n"), std::string::npos);  // both rows drawn
+  EXPECT_EQ(out, "\x1b[?25l\x1b[2J\x1b[2;2Hx\x1b[1H\x1b[?25h");
 }
 
 TEST(Renderer, GlyphsAreTheirUnicodeForms) {

@@ -303,6 +303,9 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   if (!tty_.read(pending_, timeout_ms)) input_ended = true;
   const auto now = Clock::now();
   if (pending_.size() > before) last_byte_ = now;
+  // The time that passed while waiting comes before the keys that ended the wait.
+  const uint64_t reached = virtualNow(now);
+  if (reached > m.now()) m.advanceTo(reached);
   pollConsoleShiftKeys(m);
   if (feeder_.lingering() && pending_.empty() && queued_.empty() && inputs_.empty() &&
       now - last_byte_ >= kStrokeModifiersLinger) {
@@ -380,7 +383,11 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
     mapped = m.now();
   }
   int timeout_ms = 0;
-  if (target > mapped) {
+  if (why == pc::Wait::kKey && !m.timerHooked()) {
+    // Nothing runs on the tick: sleep until the terminal has something; the clock catches up
+    // when the machine wakes, before the key reaches it.
+    timeout_ms = -1;
+  } else if (target > mapped) {
     timeout_ms = static_cast<int>((target - mapped + kNsPerMs - 1) / kNsPerMs);
   }
   if (why == pc::Wait::kKeyPoll) timeout_ms = std::min(timeout_ms, kKeyPollWaitMs);

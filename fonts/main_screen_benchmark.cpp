@@ -1,0 +1,62 @@
+// Terminal bytes for OXFONTS' main screen: the first frame, a character typed into a name and a
+// Backspace, beside what tmux sends for the same screen and keys (measured once with a tmux
+// client drawing the same screen: tmux's renderer does not change, so its figures stand here).
+#include <benchmark/benchmark.h>
+
+#include "fonts/library/test_fonts.h"
+#include "fonts/program.h"
+#include "platform/harness.h"
+#include "platform/keys.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace oxfonts {
+namespace {
+
+constexpr double kTmuxFirstFrameBytes = 3092;
+constexpr double kTmuxTypedCharBytes = 17;
+constexpr double kTmuxBackspaceBytes = 19;
+
+struct Bytes {
+  size_t first_frame = 0, typed = 0, backspace = 0;
+};
+
+Bytes MainScreenBytes(int font_count) {
+  pc::Harness h;
+  std::vector<std::string> fonts;
+  for (int n = 1; n <= font_count; ++n)
+    fonts.push_back(testing::FontBytes("FONT" + std::to_string(n), 300));
+  h.writeFile("OXFONTS.OXF", testing::LibraryBytes(fonts));
+  h.start(oxfontsProgram());
+  term::Pen pen;
+  term::Frame shown = term::captureFrame(h.machine());
+  Bytes b;
+  b.first_frame = term::renderFrame(term::Frame{}, shown, pen).size();
+  auto step = [&](auto&& keys) {
+    keys();
+    term::Frame now = term::captureFrame(h.machine());
+    const size_t n = term::renderFrame(shown, now, pen).size();
+    shown = std::move(now);
+    return n;
+  };
+  step([&] { h.type("r"); });
+  step([&] { h.type("b"); });
+  b.typed = step([&] { h.type("N"); });
+  b.backspace = step([&] { h.press(pc::scan::kBackspace); });
+  return b;
+}
+
+void BM_OxfontsMainScreenBytes(benchmark::State& state) {
+  Bytes b;
+  for (auto _ : state) b = MainScreenBytes(static_cast<int>(state.range(0)));
+  state.counters["first_frame_bytes"] = static_cast<double>(b.first_frame);
+  state.counters["first_frame_vs_tmux"] = static_cast<double>(b.first_frame) / kTmuxFirstFrameBytes;
+  state.counters["typed_char_bytes"] = static_cast<double>(b.typed);
+  state.counters["typed_char_vs_tmux"] = static_cast<double>(b.typed) / kTmuxTypedCharBytes;
+  state.counters["backspace_bytes"] = static_cast<double>(b.backspace);
+  state.counters["backspace_vs_tmux"] = static_cast<double>(b.backspace) / kTmuxBackspaceBytes;
+}
+// The tmux figures are for a library of three fonts; a full column shows what more fonts cost.
+BENCHMARK(BM_OxfontsMainScreenBytes)->Arg(3)->Arg(18)->Iterations(1);
+
+}  // namespace
+}  // namespace oxfonts

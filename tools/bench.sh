@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every benchmark in a Release build (build-bench) and prints each result beside its
+# baseline from the same run, as the rows of the README's Performance table.
+# Usage: tools/bench.sh [--no-idle]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j3 --target fonts_benchmarks terminal_bench capture_benchmark >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for b in fonts_benchmarks terminal_bench capture_benchmark; do
+  build-bench/bin/$b --benchmark_format=json --benchmark_out="$out/$b.json" \
+    --benchmark_out_format=json >/dev/null 2>&1
+done
+python3 - "$out" <<'PY'
+import json, sys, os
+runs = {}
+for f in os.listdir(sys.argv[1]):
+    for b in json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"]:
+        runs[b["name"].split("/")[0] + ("/" + b["name"].split("/")[1] if b["name"].split("/")[1:2] and b["name"].split("/")[1].isdigit() else "")] = b
+def ms(name): return runs[name]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[runs[name]["time_unit"]]
+def row(what, result, baseline, ratio, target):
+    print(f"| {what} | {result} | {baseline} | {ratio} ({target}) |")
+print("| What | Result | Baseline in the same run | Ratio (target) |")
+print("|---|---|---|---|")
+scan, grep, memchr = ms("HeaderKeyScan"), ms("GrepBaseline"), ms("MemchrLimit")
+row("OXFONTS header-key scan of a 256 MiB damaged file (net of start-up)", f"{scan:.1f} ms",
+    f"`grep -c -a`: {grep:.0f} ms", f"{scan/grep:.2f}x", "at most 0.5x")
+row("the same scan against the memory limit", f"{scan:.1f} ms",
+    f"`memchr` over as many bytes: {memchr:.1f} ms", f"{scan/memchr:.2f}x", "within 2.5x")
+rw, cp = ms("LibraryRewrite"), ms("CopyBaseline")
+row("OXFONTS rewrite of 34 fonts of the maximum size", f"{rw:.1f} ms",
+    f"copy with the same flushes: {cp:.1f} ms", f"{rw/cp:.2f}x", "2x")
+for n in ("3", "18"):
+    b = runs["BM_OxfontsMainScreenBytes/" + n]
+    row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts", f"{b['first_frame_bytes']:.0f} B",
+        "tmux: 3,092 B" if n == "3" else "", f"{b['first_frame_vs_tmux']:.2f}x" if n == "3" else "",
+        "under 1,000 B")
+b = runs["BM_OxfontsMainScreenBytes/3"]
+row("Terminal: a character typed / Backspace", f"{b['typed_char_bytes']:.0f} B / {b['backspace_bytes']:.0f} B",
+    "tmux: 17 B / 19 B", f"{b['typed_char_vs_tmux']:.2f}x / {b['backspace_vs_tmux']:.2f}x", "at most tmux")
+b = runs["BM_FullRedrawMixedColours"]
+row("Terminal frame, 2000 cells of mixed colours", f"{b['bytes_per_frame']:.0f} B",
+    "shortest output that draws it", f"{b['ratio_to_shortest']:.3f}x", "1.5x")
+if "BM_OxbannerColourFont/10000" in runs and "BM_FigletStandardFont/10000" in runs:
+    ox, fig = ms("BM_OxbannerColourFont/10000"), ms("BM_FigletStandardFont/10000")
+    row("oxbanner: 10,000 characters in a full colour font, wrapped at 80, with SGR",
+        f"{ox:.1f} ms", f"`figlet -w 80 -f standard` on the same text, its start included: {fig:.0f} ms",
+        f"{ox/fig:.2f}x", "linear")
+caps = [k for k in sorted(runs) if k.startswith("BM_CaptureOf80x50Screen")]
+if caps:
+    row("OXCATCH capture of an 80x50 screen (.OX / .ANS / .ASC / .COM)",
+        " / ".join(f"{ms(k)*1000:.0f} µs" for k in caps), "", "", "under 1 ms")
+PY
+[ "${1:-}" = --no-idle ] || tools/idle.sh 5

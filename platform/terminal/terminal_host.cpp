@@ -395,7 +395,11 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
   if (!queued_.empty() || !inputs_.empty()) {
     feedQueuedKeys(m);
     // Keys held back for a full buffer wait for the program (or the stall) without spinning.
-    timeout_ms = fed_this_turn_ ? 0 : std::min(timeout_ms, kHeldKeysRecheckMs);
+    if (fed_this_turn_) {
+      timeout_ms = 0;
+    } else {
+      timeout_ms = timeout_ms < 0 ? kHeldKeysRecheckMs : std::min(timeout_ms, kHeldKeysRecheckMs);
+    }
   }
   bool input_ended = false;
   takeInput(m, timeout_ms, input_ended);

@@ -149,6 +149,26 @@ void KeyDecoderSeeds() {
   }
 }
 
+// --- FIGlet fonts -----------------------------------------------------------------------------
+
+// Small FIGlet fonts of our own: every printable character, one and two rows high, with a hard
+// blank, a baseline and a comment line.
+void FigletSeeds() {
+  for (int height : {1, 2}) {
+    Bytes font = "flf2a$ " + std::to_string(height) + " " + std::to_string(height) +
+                 " 8 -1 1\nA seed font\n";
+    for (int c = ' '; c <= '~'; ++c) {
+      for (int row = 0; row < height; ++row) {
+        const char mark = c == '@' ? '#' : '@';
+        font += (c == ' ' ? Bytes("$") : Bytes(row + 1, static_cast<char>(c))) + mark;
+        if (row == height - 1) font += mark;
+        font += "\n";
+      }
+    }
+    Seed("flf_reader", "rows" + std::to_string(height) + ".flf", font);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +182,6 @@ int main(int argc, char** argv) {
   CrunchedScreenSeeds();
   CommandLineSeeds();
   KeyDecoderSeeds();
+  FigletSeeds();
   return 0;
 }

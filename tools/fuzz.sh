@@ -8,14 +8,15 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols font_import
 #                                            config_area crunched_screen capture_command_line
-#                                            key_decoder
+#                                            key_decoder flf_reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(font_library font_symbols font_import config_area
-                                     crunched_screen capture_command_line key_decoder)
+                                     crunched_screen capture_command_line key_decoder
+                                     flf_reader)
 build=build-fuzz
 jobs=${OX_BUILD_JOBS:-$(nproc)}
 

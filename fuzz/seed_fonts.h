@@ -22,17 +22,17 @@ inline Bytes Symbol(uint8_t width, uint8_t height, const std::vector<Bytes>& row
   return s;
 }
 
-struct FontSpec {
+struct SeedFont {
   std::string name;
   uint8_t type;
   std::vector<std::pair<uint8_t, Bytes>> symbols;
 };
 
 // Header and data of a font: the symbols back to back in the order given.
-inline Bytes FontBytes(const FontSpec& spec) {
-  oxfonts::FontHeader h = oxfonts::NewFontHeader(spec.name, spec.type, oxfonts::kDefaultSpacing);
+inline Bytes FontBytes(const SeedFont& font) {
+  oxfonts::FontHeader h = oxfonts::NewFontHeader(font.name, font.type, oxfonts::kDefaultSpacing);
   Bytes data;
-  for (const auto& [c, symbol] : spec.symbols) {
+  for (const auto& [c, symbol] : font.symbols) {
     h.setOffset(c, static_cast<int16_t>(data.size()));
     data += symbol;
   }
@@ -44,19 +44,19 @@ inline Bytes Signature() {
   return Bytes(reinterpret_cast<const char*>(oxfonts::kSignature.data()), oxfonts::kSignatureSize);
 }
 
-inline std::vector<FontSpec> Fonts() {
+inline std::vector<SeedFont> Fonts() {
   const char b = static_cast<char>(0xDB), half = static_cast<char>(0xDF);
-  FontSpec block{"BLOCK",
+  SeedFont block{"BLOCK",
                  oxfonts::kBlockFont,
                  {{'A', Symbol(3, 2, {{b, half, b}, {b, ' ', b}})},
                   {'g', Symbol(2, 1, {{b, b}, {half, b, '&'}})},
                   {'!', Symbol(1, 1, {{b}})}}};
   // Outline codes 40h-4Fh stand for the line-drawing characters.
-  FontSpec outline{"OUTLINE",
+  SeedFont outline{"OUTLINE",
                    oxfonts::kOutlineFont,
                    {{'O', Symbol(3, 3, {"EBF", "C@C", "ICL"})}, {'-', Symbol(2, 1, {"BB"})}}};
   // Colour fonts store each cell as character and attribute.
-  FontSpec color{"COLOR",
+  SeedFont color{"COLOR",
                  oxfonts::kColorFont,
                  {{'C', Symbol(2, 2, {{b, 0x1E, b, 0x2C}, {' ', 0x40, b, 0x0F}})},
                   {'.', Symbol(1, 1, {{static_cast<char>(0xFE), static_cast<char>(0x8E)}})}}};
@@ -66,7 +66,7 @@ inline std::vector<FontSpec> Fonts() {
 // The signature and the three fonts.
 inline Bytes SeedLibrary() {
   Bytes bytes = Signature();
-  for (const FontSpec& f : Fonts()) bytes += FontBytes(f);
+  for (const SeedFont& f : Fonts()) bytes += FontBytes(f);
   return bytes;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using fuzz::Bytes;
 using fuzz::FontBytes;
-using fuzz::FontSpec;
+using fuzz::SeedFont;
 using fuzz::Signature;
 namespace fs = std::filesystem;
 
@@ -35,7 +35,7 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
 // --- Fonts ------------------------------------------------------------------------------------
 
 void FontSeeds() {
-  const std::vector<FontSpec> fonts = fuzz::Fonts();
+  const std::vector<SeedFont> fonts = fuzz::Fonts();
   const Bytes all = fuzz::SeedLibrary();
   Seed("font_library", "empty", Signature());
   Seed("font_library", "three_fonts", all);
@@ -48,12 +48,12 @@ void FontSeeds() {
   Seed("font_library", "cut_short", all.substr(0, all.size() - 7));
 
   // Import files: single fonts as Export writes them, a whole library, and damaged ones.
-  for (const FontSpec& f : fonts) Seed("font_import", f.name, Signature() + FontBytes(f));
+  for (const SeedFont& f : fonts) Seed("font_import", f.name, Signature() + FontBytes(f));
   Seed("font_import", "library", all);
   Seed("font_import", "cut_short", all.substr(0, all.size() - 7));
   Seed("font_import", "bad_signature", bad_signature);
 
-  for (const FontSpec& f : fonts) {
+  for (const SeedFont& f : fonts) {
     const Bytes font = FontBytes(f);
     Seed("font_symbols", f.name, fuzz::FontInput(0xFF, font));
     // The data size claims less than the symbols hold, and an offset points into a symbol.

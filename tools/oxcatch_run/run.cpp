@@ -131,13 +131,13 @@ int makeTimer() {
 }
 
 void armTimer(int fd, uint64_t first_ms, uint64_t repeat_ms) {
-  itimerspec spec{};
+  itimerspec due{};
   if (first_ms == 0) first_ms = 1;  // a zero time would disarm the timer
-  spec.it_value.tv_sec = static_cast<time_t>(first_ms / 1000);
-  spec.it_value.tv_nsec = static_cast<long>(first_ms % 1000) * 1000000;
-  spec.it_interval.tv_sec = static_cast<time_t>(repeat_ms / 1000);
-  spec.it_interval.tv_nsec = static_cast<long>(repeat_ms % 1000) * 1000000;
-  ::timerfd_settime(fd, 0, &spec, nullptr);
+  due.it_value.tv_sec = static_cast<time_t>(first_ms / 1000);
+  due.it_value.tv_nsec = static_cast<long>(first_ms % 1000) * 1000000;
+  due.it_interval.tv_sec = static_cast<time_t>(repeat_ms / 1000);
+  due.it_interval.tv_nsec = static_cast<long>(repeat_ms % 1000) * 1000000;
+  ::timerfd_settime(fd, 0, &due, nullptr);
 }
 
 void disarmTimer(int fd) {

@@ -41,23 +41,6 @@ std::vector<Event> with(uint8_t modifier, uint8_t scan, bool grey = false) {
 
 constexpr uint8_t kW = 0x11, kS = 0x1F, kA = 0x1E, kD = 0x20, kX = 0x2D;
 constexpr int kFirstPromptRow = 16;
-constexpr int kLeftColumn = 4, kRightColumn = 78;
-
-// The row inside the screen's frame (plain ASCII there).
-std::string textAt(const pc::Harness& h, int row) {
-  std::string line;
-  for (int column = kLeftColumn; column <= kRightColumn; ++column) {
-    line.push_back(static_cast<char>(h.charAt(column, row)));
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
-std::string textRows(const pc::Harness& h, int first, int last) {
-  std::string out;
-  for (int r = first; r <= last; ++r) out += textAt(h, r) + "\n";
-  return out;
-}
 
 // The screen is open and the first key pressed: the capture waits for CTRL-UP.
 SetupRun& begin(SetupRun& run) {

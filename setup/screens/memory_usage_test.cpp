@@ -7,21 +7,6 @@
 namespace oxsetup::testing {
 namespace {
 
-// The text inside the screen's frame (plain ASCII there).
-std::string textAt(const pc::Harness& h, int row) {
-  std::string line;
-  for (int column = 4; column <= 78; ++column)
-    line.push_back(static_cast<char>(h.charAt(column, row)));
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
-std::string textRows(const pc::Harness& h, int first, int last) {
-  std::string out;
-  for (int r = first; r <= last; ++r) out += textAt(h, r) + "\n";
-  return out;
-}
-
 constexpr int kLayersRow = 19, kEntriesRow = 20, kQuestionRow = 22, kSecondAnswerRow = 23;
 
 TEST(MemoryUsage, FiguresComeFromTheWorksheetSize) {

@@ -77,4 +77,21 @@ struct SetupRun {
   static constexpr const char* kExe = "ORNATEX.EXE";
 };
 
+// The text inside a full-screen frame, columns 4 to 78 of a row (plain ASCII there), trailing
+// blanks removed.
+inline std::string textAt(const pc::Harness& h, int row) {
+  std::string line;
+  for (int column = 4; column <= 78; ++column)
+    line.push_back(static_cast<char>(h.charAt(column, row)));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// Rows first to last inside the frame, '\n' after each.
+inline std::string textRows(const pc::Harness& h, int first, int last) {
+  std::string out;
+  for (int r = first; r <= last; ++r) out += textAt(h, r) + "\n";
+  return out;
+}
+
 }  // namespace oxsetup::testing

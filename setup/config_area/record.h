@@ -10,38 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/le_fields.h"
+
 namespace oxsetup {
 
-// A little-endian 16-bit word as stored in the file.
-struct Le16 {
-  uint8_t lo = 0, hi = 0;
-  constexpr operator uint16_t() const { return static_cast<uint16_t>(lo | (hi << 8)); }
-  constexpr Le16& operator=(uint16_t v) {
-    lo = static_cast<uint8_t>(v);
-    hi = static_cast<uint8_t>(v >> 8);
-    return *this;
-  }
-};
-static_assert(sizeof(Le16) == 2);
-
-// A stored text of at most N characters: a length byte, then N character bytes of which only
-// the first `length` mean anything (the rest keep what they held).
-template <size_t N>
-struct PString {
-  uint8_t length = 0;
-  std::array<uint8_t, N> chars{};
-  static constexpr size_t kCapacity = N;
-  std::string text() const {
-    size_t n = length < N ? length : N;
-    return std::string(reinterpret_cast<const char*>(chars.data()), n);
-  }
-  // Texts longer than the field are cut to its capacity.
-  void set(std::string_view s) {
-    size_t n = s.size() < N ? s.size() : N;
-    for (size_t i = 0; i < n; ++i) chars[i] = static_cast<uint8_t>(s[i]);
-    length = static_cast<uint8_t>(n);
-  }
-};
+using pc::Le16;
+using pc::PString;
 
 inline constexpr size_t kColorSetBytes = 49;
 inline constexpr size_t kEditedColorSetBytes = 41;  // bytes 41-48 belong to the editor alone

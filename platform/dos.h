@@ -183,7 +183,6 @@ class Dos {
   struct Impl;
 
  private:
-  friend class Machine;
   Machine& m_;
   std::unique_ptr<Impl> impl_;
   uint16_t current_psp_ = 0;

@@ -44,10 +44,10 @@ void ConsoleStartup(Kit& kit) {
   pc::Regs r;
   r.setAh(pc::video_fn::kGetMode);
   kit.machine.interrupt(pc::irq::kVideo, r);
-  kit.VideoMode = r.al();
-  kit.ScreenCells = {
-      kit.VideoMode == kMonochromeMode ? pc::kMonoTextSegment : pc::kColorTextSegment, 0};
-  kit.StartupCursorShape = kit.console.cursorShape() & kShapeMask;
+  kit.video_mode = r.al();
+  kit.screen_cells = {
+      kit.video_mode == kMonochromeMode ? pc::kMonoTextSegment : pc::kColorTextSegment, 0};
+  kit.startup_cursor_shape = kit.console.cursorShape() & kShapeMask;
   // Through DOS, so that the console's notion of the cursor and DOS's agree before we read.
   kit.dos.writeStandardOutput(std::string_view(" \b", 2));
   pc::Regs cell;
@@ -67,7 +67,7 @@ uint8_t MonochromeAttribute(uint16_t video_mode, uint8_t a) {
 }
 
 void SetColor(Kit& kit, uint8_t attribute) {
-  kit.console.setAttribute(MonochromeAttribute(kit.VideoMode, attribute));
+  kit.console.setAttribute(MonochromeAttribute(kit.video_mode, attribute));
 }
 
 void PutText(Kit& kit, std::string_view text) {
@@ -161,8 +161,8 @@ void HideCursor(Kit& kit) {
 }
 
 void ShowCursor(Kit& kit) {
-  kit.console.setCursorShape(kit.VideoMode == kMonochromeMode ? kit.StartupCursorShape
-                                                              : kColourShape);
+  kit.console.setCursorShape(kit.video_mode == kMonochromeMode ? kit.startup_cursor_shape
+                                                               : kColourShape);
 }
 
 void AlarmBeep(Kit& kit) {

@@ -80,22 +80,14 @@ unsigned modifierBits(unsigned param) {
   return param > 1 ? param - 1 : 0;
 }
 
-// The key a printable or control character types, without the modifiers it needs.
+// The key a printable character, or a control character with a key of its own, types.
 std::optional<Stroke> keyForCode(unsigned code) {
-  switch (code) {
-    case kReturn:
-      return plain(scan::kEnter);
-    case kTabChar:
-      return plain(scan::kTab);
-    case kDel:
-    case kBackspaceChar:
-      return plain(scan::kBackspace);
-    case kEsc:
-      return plain(scan::kEsc);
-    default:
-      break;
+  if (code == kDel) return plain(scan::kBackspace);  // what most terminals send for Backspace
+  const bool own_key =
+      code == kReturn || code == kTabChar || code == kBackspaceChar || code == kEsc;
+  if (own_key || (code >= 0x20 && code < kDel)) {
+    return pc::strokeForChar(static_cast<uint8_t>(code));
   }
-  if (code >= 0x20 && code < 0x7F) return pc::strokeForChar(static_cast<uint8_t>(code));
   return std::nullopt;
 }
 

@@ -12,7 +12,7 @@
 
 namespace pc {
 
-class InterruptController : private PortDevice {
+class InterruptController final : private PortDevice {
  public:
   static constexpr int kLines = 8;
   static constexpr uint8_t kFirstVector = 0x08;

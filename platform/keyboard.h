@@ -15,7 +15,7 @@
 
 namespace pc {
 
-class Keyboard : private PortDevice {
+class Keyboard final : private PortDevice {
  public:
   Keyboard(Memory& memory, PortBus& ports, Processor& cpu, Clock& clock, IrqLine irq);
   // A key goes down or up: its code reaches port 60h and raises IRQ 1 (INT 9).

@@ -19,7 +19,7 @@ struct Tone {
   uint64_t durationMs() const { return (end_ns - start_ns) / 1'000'000; }
 };
 
-class Speaker : private PortDevice {
+class Speaker final : private PortDevice {
  public:
   Speaker(PortBus& ports, const Clock& clock, Timer& timer);
   // Port 61h as the system board keeps it.

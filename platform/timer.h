@@ -12,7 +12,7 @@
 
 namespace pc {
 
-class Timer : private PortDevice {
+class Timer final : private PortDevice {
  public:
   Timer(Memory& memory, PortBus& ports, Processor& cpu, const Clock& clock, IrqLine irq);
   // Virtual time of tick number k since power-on.

@@ -10,7 +10,7 @@
 
 namespace pc {
 
-class Video : private PortDevice {
+class Video final : private PortDevice {
  public:
   // `mode` 7 builds a monochrome adapter; `tall_rows` are the text rows of the 8x8 font.
   Video(Memory& memory, PortBus& ports, Processor& cpu, Clock& clock, uint8_t mode,

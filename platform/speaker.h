@@ -35,7 +35,6 @@ class Speaker final : private PortDevice {
   const Clock& clock_;
   const Timer& timer_;
   uint8_t control_ = 0;
-  uint32_t current_hz_ = 0;
   std::vector<Tone> tones_;
 };
 

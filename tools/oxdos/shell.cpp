@@ -42,6 +42,8 @@ constexpr const char* kCrLf = "\r\n";
 // DIR /W: five names to a row, in columns of 16.
 constexpr int kWideColumns = 5;
 constexpr int kWideColumnWidth = 16;
+// DIR /P keeps the rows for its question and the line before it free.
+constexpr int kPagePromptRows = 2;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -97,15 +99,15 @@ class Shell {
   // prompt as it would under COMMAND.COM; the editing is the console's, with this session's
   // own history for Up, Down and F3.
   std::string readLine() {
-    pc::LineEditor editor(
-        [this] {
-          pc::Regs r;
-          r.setAh(pc::dos_fn::kReadChar);
-          m_.interrupt(pc::irq::kDos, r);
-          return r.al();
-        },
-        [this](std::string_view text) { say(text); });
+    pc::LineEditor editor([this] { return key(); }, [this](std::string_view text) { say(text); });
     return editor.read(kLongestLine, &history_);
+  }
+
+  uint8_t key() {
+    pc::Regs r;
+    r.setAh(pc::dos_fn::kReadChar);
+    m_.interrupt(pc::irq::kDos, r);
+    return r.al();
   }
 
   // Carries out one line; false when the session ends.
@@ -162,11 +164,12 @@ class Shell {
     if (!dos_.changeDirectory(argument).ok) say("Invalid directory\r\n");
   }
 
-  // DIR [path][/W]: the path may name a folder, a drive, a file or a pattern; a name without an
+  // DIR [path][/W][/P]: the path may name a folder, a drive, a file or a pattern; a name without an
   // extension stands for every extension, as in DOS (DIR SCRN* lists SCRN0000.OX).
   void dir(const std::string& argument) {
     std::string path;
     bool wide = false;
+    int lines = -1;  // the lines of this screenful with /P
     for (size_t i = 0; i < argument.size();) {
       const char c = argument[i];
       if (c == ' ' || c == '\t') {
@@ -174,11 +177,14 @@ class Shell {
       } else if (c == '/') {
         const size_t end = std::min(argument.find_first_of(" \t/", i + 1), argument.size());
         const std::string option = upper(argument.substr(i, end - i));
-        if (option != "/W") {
+        if (option == "/W") {
+          wide = true;
+        } else if (option == "/P") {
+          lines = 0;
+        } else {
           say("Invalid switch - " + option + kCrLf);
           return;
         }
-        wide = true;
         i = end;
       } else {
         const size_t end = std::min(argument.find_first_of(" \t/", i), argument.size());
@@ -205,16 +211,16 @@ class Shell {
     }
     const pc::FarPtr dta = p_.image() + kDtaOffset;
     dos_.setDta(dta);
-    say(" Directory of " + shown_folder + "\r\n\r\n");
+    page(lines, " Directory of " + shown_folder + "\r\n\r\n");
     int files = 0, column = 0;
     uint64_t bytes = 0;
-    std::set<std::string> listed;
+    std::set<std::string> shown;
     for (pc::DosResult found = dos_.findFirst(pattern, pc::dos_attr::kDirectory); found.ok;
          found = dos_.findNext()) {
       const std::string entry = m_.memory().readAsciiz(dta + dta::kName, 13);
       const bool folder_entry = m_.memory().read8(dta + dta::kAttribute) & pc::dos_attr::kDirectory;
       const uint32_t size = m_.memory().read32(dta + dta::kSize);
-      listed.insert(entry);
+      shown.insert(entry);
       if (!folder_entry) {
         ++files;
         bytes += size;
@@ -240,22 +246,34 @@ class Shell {
         std::snprintf(text, sizeof text, "%-8s %-3s %10lu\r\n", base.c_str(), ext.c_str(),
                       static_cast<unsigned long>(size));
       }
-      say(text);
+      page(lines, text);
     }
-    if (column != 0) say(kCrLf);
-    const int left_out = unshownHostNames(*host_folder, mask, listed);
+    if (column != 0) page(lines, kCrLf);
+    const int left_out = unshownHostNames(*host_folder, mask, shown);
     char text[96];
-    if (listed.empty()) {
-      say("File not found\r\n");
+    if (shown.empty()) {
+      page(lines, "File not found\r\n");
     } else {
       std::snprintf(text, sizeof text, "%9d file(s) %12llu bytes\r\n", files,
                     static_cast<unsigned long long>(bytes));
-      say(text);
+      page(lines, text);
     }
     if (left_out > 0) {
       std::snprintf(text, sizeof text, "%9d name(s) not shown: not DOS 8.3 names\r\n", left_out);
-      say(text);
+      page(lines, text);
     }
+  }
+
+  // Listing output; with /P it stops when a screenful has gone by, as DOS does.
+  void page(int& lines, std::string_view text) {
+    say(text);
+    if (lines < 0) return;
+    lines += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    if (lines < m_.video().rows() - kPagePromptRows) return;
+    say("Press any key to continue . . .");
+    if (key() == 0) key();  // an extended key's scan code
+    say(kCrLf);
+    lines = 0;
   }
 
   // The search pattern for DIR's path: a folder lists all it holds.

@@ -126,6 +126,7 @@ TEST_F(ShellListing, DirTakesAFolderAPatternOrAFileAsDosDoes) {
       {"dir *.xyz\r", {" Directory of C:\\\n\nFile not found\n"}, {"file(s)", "not shown"}},
       {"dir nowhere\\*.*\r", {"C:\\>dir nowhere\\*.*\nFile not found\n"}, {"Directory of"}},
       {"dir /x\r", {"Invalid switch - /X"}, {"Directory of"}},
+      {"dir /p /w\r", {"[ART]           README.TXT"}, {"Press any key"}},
       {"dir art readme\r", {"Too many parameters - readme"}, {"Directory of"}},
   };
   for (const Case& c : cases) {
@@ -142,6 +143,21 @@ TEST_F(ShellListing, DirOfTheParentFolderNamesIt) {
   EXPECT_NE(screen.find(" Directory of C:\\\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("README   TXT"), std::string::npos) << screen;
   EXPECT_NE(screen.find("C:\\ART>"), std::string::npos) << screen;
+}
+
+TEST(Shell, DirPausesAfterEachScreenfulWithP) {
+  pc::Harness h;
+  for (int i = 0; i < 30; ++i) h.writeFile("FILE" + std::to_string(10 + i) + ".TXT", "x");
+  h.start(shellProgram());
+  h.type("dir /p\r");
+  EXPECT_NE(h.screen().find("FILE30   TXT          1\nPress any key to continue . . ."),
+            std::string::npos)
+      << h.screen();
+  EXPECT_EQ(h.screen().find("FILE31"), std::string::npos) << h.screen();
+  h.pressGrey(pc::scan::kDown);  // any key, an extended one too
+  EXPECT_NE(h.screen().find("FILE39   TXT          1\n       30 file(s)"), std::string::npos)
+      << h.screen();
+  EXPECT_NE(h.screen().find("C:\\>"), std::string::npos) << h.screen();
 }
 
 TEST(Shell, TypeEndsHostLinesThatHaveOnlyALineFeed) {

@@ -160,7 +160,7 @@ void LineEditor::replace(std::string& line, std::string_view with) {
 
 std::string LineEditor::read(size_t max, LineHistory* history) {
   constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B;
-  const uint8_t kRecallRest = scan::fKey(3);
+  constexpr uint8_t kRecallRest = scan::fKey(3);
   std::string line;
   // Where Up and Down stand in the history: its size is the fresh line below the newest.
   size_t recalled = history ? history->size() : 0;
@@ -181,8 +181,9 @@ std::string LineEditor::read(size_t max, LineHistory* history) {
         replace(line, std::string_view(history->at(--recalled)).substr(0, max));
       } else if (code == scan::kDown && recalled < history->size()) {
         ++recalled;
-        replace(line, recalled == history->size() ? std::string_view()
-                                                  : std::string_view(history->at(recalled)).substr(0, max));
+        replace(line, recalled == history->size()
+                          ? std::string_view()
+                          : std::string_view(history->at(recalled)).substr(0, max));
       }
       continue;
     }

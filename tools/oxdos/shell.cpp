@@ -199,8 +199,10 @@ class Shell {
     const std::string pattern = dirPattern(path);
     const size_t split = pattern.find_last_of("\\:");
     std::string folder = split == std::string::npos ? "." : pattern.substr(0, split + 1);
-    if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':') folder.pop_back();
-    const std::string mask = upper(split == std::string::npos ? pattern : pattern.substr(split + 1));
+    if (folder.size() > 1 && folder.back() == '\\' && folder[folder.size() - 2] != ':')
+      folder.pop_back();
+    const std::string mask =
+        upper(split == std::string::npos ? pattern : pattern.substr(split + 1));
     std::string shown_folder;
     const auto host_folder = m_.dos().hostPath(folder);
     std::error_code ec;
@@ -309,7 +311,8 @@ class Shell {
   static bool fitsDos(const std::string& name) {
     const size_t dot = name.find('.');
     if (dot == std::string::npos) return name.size() <= 8;
-    return dot > 0 && dot <= 8 && name.size() - dot - 1 <= 3 && name.find('.', dot + 1) == std::string::npos;
+    return dot > 0 && dot <= 8 && name.size() - dot - 1 <= 3 &&
+           name.find('.', dot + 1) == std::string::npos;
   }
 
   // A DOS pattern laid over a long host name: * any run, ? any one character, and a final .*

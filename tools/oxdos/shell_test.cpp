@@ -106,11 +106,13 @@ TEST_F(ShellListing, DirTakesAFolderAPatternOrAFileAsDosDoes) {
     std::vector<const char*> not_shown;
   } cases[] = {
       {"dir\r",
-       {" Directory of C:\\\n", "ART             <DIR>", "README   TXT          7", "SCRN0000 OX           3",
-        "        3 file(s)           14 bytes", "        2 name(s) not shown: not DOS 8.3 names"},
+       {" Directory of C:\\\n", "ART             <DIR>", "README   TXT          7",
+        "SCRN0000 OX           3", "        3 file(s)           14 bytes",
+        "        2 name(s) not shown: not DOS 8.3 names"},
        {"LOGO"}},
       {"dir art\r",
-       {" Directory of C:\\ART\n", "LOGO     ANS          5", "        1 file(s)            5 bytes"},
+       {" Directory of C:\\ART\n", "LOGO     ANS          5",
+        "        1 file(s)            5 bytes"},
        {"README", "not shown"}},
       {"dir c:\r", {" Directory of C:\\\n", "README   TXT"}, {}},
       {"dir c:\\art\\\r", {" Directory of C:\\ART\n", "LOGO     ANS"}, {"README"}},
@@ -131,7 +133,8 @@ TEST_F(ShellListing, DirTakesAFolderAPatternOrAFileAsDosDoes) {
   };
   for (const Case& c : cases) {
     const std::string screen = run(c.line);
-    for (const char* text : c.shown) EXPECT_NE(screen.find(text), std::string::npos) << c.line << screen;
+    for (const char* text : c.shown)
+      EXPECT_NE(screen.find(text), std::string::npos) << c.line << screen;
     for (const char* text : c.not_shown)
       EXPECT_EQ(screen.find(text), std::string::npos) << c.line << screen;
   }

@@ -164,8 +164,8 @@ class Shell {
     if (!dos_.changeDirectory(argument).ok) say("Invalid directory\r\n");
   }
 
-  // DIR [path][/W][/P]: the path may name a folder, a drive, a file or a pattern; a name without an
-  // extension stands for every extension, as in DOS (DIR SCRN* lists SCRN0000.OX).
+  // DIR [path][/W][/P]: the path may name a folder, a drive, a file or a pattern; a name
+  // without an extension stands for every extension, as in DOS (DIR SCRN* lists SCRN0000.OX).
   void dir(const std::string& argument) {
     std::string path;
     bool wide = false;
@@ -324,15 +324,25 @@ class Shell {
     return glob(mask, name);
   }
 
+  // One pass with a single point to go back to, so a mask full of stars stays cheap.
   static bool glob(std::string_view mask, std::string_view name) {
-    if (mask.empty()) return name.empty();
-    if (mask[0] == '*') {
-      for (size_t i = 0; i <= name.size(); ++i)
-        if (glob(mask.substr(1), name.substr(i))) return true;
-      return false;
+    size_t m = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+      if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+        ++m;
+        ++n;
+      } else if (m < mask.size() && mask[m] == '*') {
+        star = m++;
+        resume = n;
+      } else if (star != std::string_view::npos) {
+        m = star + 1;
+        n = ++resume;
+      } else {
+        return false;
+      }
     }
-    if (name.empty() || (mask[0] != '?' && mask[0] != name[0])) return false;
-    return glob(mask.substr(1), name.substr(1));
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
   }
 
   // TYPE adds the CR that a lone LF lacks: files written on the host end their lines with LF

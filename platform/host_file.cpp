@@ -34,15 +34,23 @@ void syncFolder(const std::filesystem::path& folder) {
 
 uint16_t dosErrorFor(int host_errno) {
   switch (host_errno) {
-    case ENOENT: return dos_error::kFileNotFound;
-    case ENOTDIR: return dos_error::kPathNotFound;
+    case ENOENT:
+      return dos_error::kFileNotFound;
+    case ENOTDIR:
+      return dos_error::kPathNotFound;
     case EMFILE:
-    case ENFILE: return dos_error::kTooManyOpenFiles;
-    case ENOSPC: return dos_error::kDiskFull;
-    case EXDEV: return dos_error::kNotSameDevice;
-    case EROFS: return dos_error::kWriteProtected;
-    case EIO: return dos_error::kGeneralFailure;
-    default: return dos_error::kAccessDenied;
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
+    case ENOSPC:
+      return dos_error::kDiskFull;
+    case EXDEV:
+      return dos_error::kNotSameDevice;
+    case EROFS:
+      return dos_error::kWriteProtected;
+    case EIO:
+      return dos_error::kGeneralFailure;
+    default:
+      return dos_error::kAccessDenied;
   }
 }
 
@@ -56,20 +64,25 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
   return *this;
 }
 
-HostFile::~HostFile() { close(); }
+HostFile::~HostFile() {
+  close();
+}
 
 void HostFile::close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 HostFile HostFile::open(const std::filesystem::path& p, HostAccess access, uint16_t& error) {
-  const int flags = access == HostAccess::kRead ? O_RDONLY : access == HostAccess::kWrite ? O_WRONLY : O_RDWR;
+  const int flags = access == HostAccess::kRead    ? O_RDONLY
+                    : access == HostAccess::kWrite ? O_WRONLY
+                                                   : O_RDWR;
   const int fd = ::open(p.c_str(), flags | O_CLOEXEC);
   error = fd < 0 ? dosErrorFor(errno) : 0;
   return HostFile(fd);
 }
 
-HostFile HostFile::create(const std::filesystem::path& p, bool exists, bool read_only, uint16_t& error) {
+HostFile HostFile::create(const std::filesystem::path& p, bool exists, bool read_only,
+                          uint16_t& error) {
   if (exists && isLink(p)) {
     error = dos_error::kAccessDenied;
     return {};
@@ -105,7 +118,9 @@ std::optional<size_t> HostFile::write(std::span<const uint8_t> bytes) {
 }
 
 std::optional<uint64_t> HostFile::seek(int64_t offset, HostSeek from) {
-  const int whence = from == HostSeek::kFromStart ? SEEK_SET : from == HostSeek::kFromCurrent ? SEEK_CUR : SEEK_END;
+  const int whence = from == HostSeek::kFromStart     ? SEEK_SET
+                     : from == HostSeek::kFromCurrent ? SEEK_CUR
+                                                      : SEEK_END;
   const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
   if (at < 0) return std::nullopt;
   return static_cast<uint64_t>(at);
@@ -116,7 +131,9 @@ bool HostFile::truncateHere() {
   return at >= 0 && ::ftruncate(fd_, at) == 0;
 }
 
-bool HostFile::sync() { return ::fsync(fd_) == 0; }
+bool HostFile::sync() {
+  return ::fsync(fd_) == 0;
+}
 
 uint8_t hostAttributes(const std::filesystem::path& p) {
   struct stat st {};
@@ -158,8 +175,8 @@ std::optional<uint64_t> hostFileSize(const std::filesystem::path& p) {
 std::vector<std::string> hostFolderNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     names.push_back(it->path().filename().string());
   }
   return names;
@@ -198,7 +215,8 @@ uint16_t replaceHostFile(const std::filesystem::path& from, const std::filesyste
     if (ec) return dos_error::kAccessDenied;  // a dangling link is not followed anywhere
     target = real;
   }
-  struct stat old {}, now {};
+  struct stat old {
+  }, now{};
   if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return dos_error::kAccessDenied;
   if (::lstat(from.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return dos_error::kAccessDenied;
   if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {

@@ -29,7 +29,8 @@ class HostFile {
   // A file to write from its start. A name that `exists` is emptied, but never through a link;
   // a new name is made exclusively, so a file that appears meanwhile is not emptied (error 80,
   // file exists). `read_only` makes a new file without write permission.
-  static HostFile create(const std::filesystem::path& p, bool exists, bool read_only, uint16_t& error);
+  static HostFile create(const std::filesystem::path& p, bool exists, bool read_only,
+                         uint16_t& error);
 
   bool isOpen() const { return fd_ >= 0; }
   void close();

@@ -12,12 +12,14 @@ std::optional<uint16_t> Arena::allocate(uint16_t paras, uint16_t owner, uint16_t
   uint32_t best = 0;
   // Each gap runs from behind a block (or the first header) to the next block's header.
   auto gap = [&](size_t index) -> std::optional<uint16_t> {
-    const uint32_t next_header = index < blocks_.size() ? blocks_[index].seg - 1u : uint32_t{kMemoryTopSegment};
+    const uint32_t next_header =
+        index < blocks_.size() ? blocks_[index].seg - 1u : uint32_t{kMemoryTopSegment};
     const uint32_t seg = gap_start + 1;
     const uint32_t room = next_header > seg ? next_header - seg : 0;
     best = std::max(best, room);
     if (room < paras) return std::nullopt;
-    blocks_.insert(blocks_.begin() + static_cast<long>(index), Block{static_cast<uint16_t>(seg), paras, owner});
+    blocks_.insert(blocks_.begin() + static_cast<long>(index),
+                   Block{static_cast<uint16_t>(seg), paras, owner});
     return static_cast<uint16_t>(seg);
   };
   for (size_t i = 0; i <= blocks_.size(); ++i) {
@@ -35,7 +37,8 @@ void Arena::freeAt(size_t index) {
 }
 
 bool Arena::free(uint16_t seg) {
-  auto it = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.seg == seg; });
+  auto it =
+      std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.seg == seg; });
   if (it == blocks_.end()) return false;
   freeAt(static_cast<size_t>(it - blocks_.begin()));
   return true;
@@ -56,7 +59,8 @@ uint16_t Arena::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
       if (largest) *largest = static_cast<uint16_t>(limit - seg);
       return dos_error::kInsufficientMemory;
     }
-    if (paras < b.paras) m_.removeCode((uint32_t{seg} + paras) << 4, (uint32_t{seg} + b.paras) << 4);
+    if (paras < b.paras)
+      m_.removeCode((uint32_t{seg} + paras) << 4, (uint32_t{seg} + b.paras) << 4);
     b.paras = paras;
     return 0;
   }

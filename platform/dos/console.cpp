@@ -11,19 +11,21 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kTab = 0x09, kBackspace = 0x08, kReturn = 0x0D;
+constexpr uint8_t kTab = 0x09, kBackspace = 0x08, kReturn = 0x0D, kDelete = 0x7F;
 constexpr uint16_t kTabStop = 8;
-constexpr uint8_t kStringEnd = '$';  // of 09h
+constexpr uint8_t kStringEnd = '$';     // of 09h
 constexpr uint8_t kDirectInput = 0xFF;  // DL of 06h: read instead of write
 
 enum class Output { kCooked, kRaw };
 
 // Blanks a TAB stands for: up to the next multiple of 8 columns.
-uint16_t tabWidth(uint16_t column) { return kTabStop - column % kTabStop; }
+uint16_t tabWidth(uint16_t column) {
+  return kTabStop - column % kTabStop;
+}
 
-// DOS counts the console's column itself, from the last CR: printable characters step it on,
-// a TAB to the next stop, a backspace back; other control characters leave it. A program that
-// moves the cursor through the BIOS leaves the count behind, as under DOS.
+// DOS counts the console's column itself, from the last CR: printable characters step it on
+// (DEL does not), a TAB to the next stop, a backspace back; other control characters leave it.
+// A program that moves the cursor through the BIOS leaves the count behind, as under DOS.
 void countColumn(uint16_t& column, uint8_t ch) {
   if (ch == kTab) {
     column = static_cast<uint16_t>(column + tabWidth(column));
@@ -31,7 +33,7 @@ void countColumn(uint16_t& column, uint8_t ch) {
     column = 0;
   } else if (ch == kBackspace) {
     if (column > 0) --column;
-  } else if (ch >= 0x20) {
+  } else if (ch >= 0x20 && ch != kDelete) {
     ++column;
   }
 }
@@ -56,14 +58,20 @@ void out(Call& c, std::string_view bytes, Output mode) {
   }
 }
 
-void echo(Call& c, uint8_t ch) { consoleOut(c, std::string_view(reinterpret_cast<const char*>(&ch), 1)); }
+void echo(Call& c, uint8_t ch) {
+  consoleOut(c, std::string_view(reinterpret_cast<const char*>(&ch), 1));
+}
 
 // Line input has no use for extended keys: their scan codes are dropped.
-void dropScanCode(Call& c) { c.state.pending_scan = 0; }
+void dropScanCode(Call& c) {
+  c.state.pending_scan = 0;
+}
 
 }  // namespace
 
-void consoleOut(Call& c, std::string_view bytes) { out(c, bytes, Output::kCooked); }
+void consoleOut(Call& c, std::string_view bytes) {
+  out(c, bytes, Output::kCooked);
+}
 
 uint8_t consoleIn(Call& c) {
   if (const uint8_t scan = std::exchange(c.state.pending_scan, 0)) return scan;
@@ -106,7 +114,9 @@ void readCharEcho(Call& c) {
   c.r.setAl(ch);
 }
 
-void displayChar(Call& c) { echo(c, c.r.dl()); }
+void displayChar(Call& c) {
+  echo(c, c.r.dl());
+}
 
 // 06h writes raw: no TAB expansion, and DOS's column count stays as it was.
 void directConsole(Call& c) {
@@ -126,7 +136,9 @@ void directConsole(Call& c) {
   }
 }
 
-void readChar(Call& c) { c.r.setAl(consoleIn(c)); }
+void readChar(Call& c) {
+  c.r.setAl(consoleIn(c));
+}
 
 void displayString(Call& c) {
   std::string s;
@@ -177,6 +189,8 @@ void bufferedInput(Call& c) {
   c.mem().write8(buffer + static_cast<uint16_t>(2 + line.size()), kReturn);
 }
 
-void inputStatus(Call& c) { c.r.setAl(c.state.pending_scan || c.m.keyboard().hasKey() ? 0xFF : 0x00); }
+void inputStatus(Call& c) {
+  c.r.setAl(c.state.pending_scan || c.m.keyboard().hasKey() ? 0xFF : 0x00);
+}
 
 }  // namespace pc

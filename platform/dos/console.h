@@ -18,12 +18,12 @@ uint8_t consoleIn(Call& c);
 // as CR LF), at most `want` bytes.
 std::string readConsoleLine(Call& c, uint16_t want);
 
-void readCharEcho(Call& c);      // 01h
-void displayChar(Call& c);       // 02h
-void directConsole(Call& c);     // 06h
-void readChar(Call& c);          // 07h and 08h
-void displayString(Call& c);     // 09h
-void bufferedInput(Call& c);     // 0Ah
-void inputStatus(Call& c);       // 0Bh
+void readCharEcho(Call& c);   // 01h
+void displayChar(Call& c);    // 02h
+void directConsole(Call& c);  // 06h
+void readChar(Call& c);       // 07h and 08h
+void displayString(Call& c);  // 09h
+void bufferedInput(Call& c);  // 0Ah
+void inputStatus(Call& c);    // 0Bh
 
 }  // namespace pc

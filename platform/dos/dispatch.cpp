@@ -28,11 +28,14 @@ constexpr uint8_t kCriticalCodeGeneral = 0x0C;  // DI of INT 24h for errors belo
 // The standard handles of the first process: CON as input, output and error, then AUX, PRN.
 constexpr std::array<uint8_t, 5> kStandardHandles = {0, 0, 0, 1, 2};
 
-int versionNumber(uint16_t version) { return (version & 0xFF) * 100 + (version >> 8); }
+int versionNumber(uint16_t version) {
+  return (version & 0xFF) * 100 + (version >> 8);
+}
 
 bool containsCaseBlind(std::string_view hay, std::string_view needle) {
   auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   });
   return it != hay.end();
 }
@@ -40,19 +43,23 @@ bool containsCaseBlind(std::string_view hay, std::string_view needle) {
 // The file a call names or works on, as the record and the faults know it.
 std::string subjectOf(Call& c, const DosFunction* f) {
   switch (f ? f->subject : Subject::kNothing) {
-    case Subject::kNameAtDsDx: return c.mem().readAsciiz(c.r.dsDx());
-    case Subject::kNameAtDsSi: return c.mem().readAsciiz(c.r.dsSi());
+    case Subject::kNameAtDsDx:
+      return c.mem().readAsciiz(c.r.dsDx());
+    case Subject::kNameAtDsSi:
+      return c.mem().readAsciiz(c.r.dsSi());
     case Subject::kHandleInBx: {
       const OpenFile* file = fileOfHandle(c, c.r.bx);
       return file ? file->name : std::string();
     }
-    case Subject::kNothing: break;
+    case Subject::kNothing:
+      break;
   }
   return {};
 }
 
 // The next matching fault for this call, if any.
-std::optional<DosFault> takeFault(std::vector<DosFault>& faults, uint8_t fn, const std::string& name) {
+std::optional<DosFault> takeFault(std::vector<DosFault>& faults, uint8_t fn,
+                                  const std::string& name) {
   for (DosFault& f : faults) {
     if (f.function != fn || f.times == 0) continue;
     if (!f.name_contains.empty() && !containsCaseBlind(name, f.name_contains)) continue;
@@ -74,10 +81,12 @@ uint8_t raiseCriticalError(Call& c, uint16_t error, bool writing) {
   mem.write8(crit, 1);
   mem.write8(indos, saved_indos ? saved_indos - 1 : 0);
   Regs e;
-  e.setAh(static_cast<uint8_t>((writing ? kCriticalWrite : 0) | kAllowFail | kAllowRetry | kAllowIgnore));
+  e.setAh(static_cast<uint8_t>((writing ? kCriticalWrite : 0) | kAllowFail | kAllowRetry |
+                               kAllowIgnore));
   e.setAl(static_cast<uint8_t>(c.state.fs.currentDrive()));
-  e.di = static_cast<uint16_t>(error >= dos_error::kWriteProtected ? error - dos_error::kWriteProtected
-                                                                   : kCriticalCodeGeneral);
+  e.di =
+      static_cast<uint16_t>(error >= dos_error::kWriteProtected ? error - dos_error::kWriteProtected
+                                                                : kCriticalCodeGeneral);
   c.m.interrupt(irq::kCriticalError, e);
   mem.write8(indos, saved_indos);
   mem.write8(crit, 0);
@@ -110,9 +119,12 @@ Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
   I.fs.setCurrentDrive(2);
   if (m.config().cwd != "\\" && !m.config().cwd.empty()) I.fs.changeDirectory(m.config().cwd);
   m.memory().fill({kDosDataSegment, 0}, kDosDataBytes, 0);
-  I.files.push_back({.device = Device::kConsole, .name = "CON", .access = dos_open::kReadWrite, .refs = 3});
-  I.files.push_back({.device = Device::kNull, .name = "AUX", .access = dos_open::kReadWrite, .refs = 1});
-  I.files.push_back({.device = Device::kNull, .name = "PRN", .access = dos_open::kReadWrite, .refs = 1});
+  I.files.push_back(
+      {.device = Device::kConsole, .name = "CON", .access = dos_open::kReadWrite, .refs = 3});
+  I.files.push_back(
+      {.device = Device::kNull, .name = "AUX", .access = dos_open::kReadWrite, .refs = 1});
+  I.files.push_back(
+      {.device = Device::kNull, .name = "PRN", .access = dos_open::kReadWrite, .refs = 1});
   // The shell that every program descends from: a PSP that owns the standard handles.
   const uint16_t psp = *I.arena.allocate(psp::kSize / 16, kFirstProgramSegment);
   PspSetup root{.parent = psp, .top = static_cast<uint16_t>(psp + psp::kSize / 16)};
@@ -127,14 +139,20 @@ Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
 
 Dos::~Dos() = default;
 
-FarPtr Dos::swappableDataArea() const { return {kDosDataSegment, kSdaOffset}; }
+FarPtr Dos::swappableDataArea() const {
+  return {kDosDataSegment, kSdaOffset};
+}
 FarPtr Dos::criticalErrorFlag() const {
   const bool dos2 = static_cast<uint8_t>(m_.config().dos_version) == kDos2;
   return swappableDataArea() + (dos2 ? kDos2CriticalError : kSdaCriticalError);
 }
-FarPtr Dos::inDosFlag() const { return swappableDataArea() + kSdaInDos; }
+FarPtr Dos::inDosFlag() const {
+  return swappableDataArea() + kSdaInDos;
+}
 
-void Dos::mapDrive(char letter, std::filesystem::path folder) { impl_->fs.mapDrive(letter, std::move(folder)); }
+void Dos::mapDrive(char letter, std::filesystem::path folder) {
+  impl_->fs.mapDrive(letter, std::move(folder));
+}
 
 std::optional<std::filesystem::path> Dos::hostPath(std::string_view dos_path) const {
   const ResolvedName r = impl_->fs.resolve(dos_path);
@@ -143,11 +161,13 @@ std::optional<std::filesystem::path> Dos::hostPath(std::string_view dos_path) co
 }
 
 uint16_t Dos::openFileCount() const {
-  return static_cast<uint16_t>(
-      std::count_if(impl_->files.begin(), impl_->files.end(), [](const OpenFile& f) { return f.refs > 0; }));
+  return static_cast<uint16_t>(std::count_if(impl_->files.begin(), impl_->files.end(),
+                                             [](const OpenFile& f) { return f.refs > 0; }));
 }
 
-void Dos::appendStandardOutput(std::string_view bytes) { stdout_.append(bytes); }
+void Dos::appendStandardOutput(std::string_view bytes) {
+  stdout_.append(bytes);
+}
 
 void Dos::service(Regs& r) {
   m_.enableInterrupts();

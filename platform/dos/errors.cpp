@@ -6,8 +6,8 @@ namespace pc {
 namespace {
 
 // Extended error classes, actions and loci.
-constexpr uint8_t kClassResource = 1, kClassAuthorization = 3, kClassApplication = 7, kClassNotFound = 8,
-                  kClassMedia = 11, kClassOther = 13;
+constexpr uint8_t kClassResource = 1, kClassAuthorization = 3, kClassApplication = 7,
+                  kClassNotFound = 8, kClassMedia = 11, kClassOther = 13;
 constexpr uint8_t kActionRetry = 1, kActionUser = 3, kActionAbort = 4;
 constexpr uint8_t kLocusUnknown = 1, kLocusBlock = 2, kLocusMemory = 5;
 // What 5D06h says of the swappable data area's size.
@@ -17,7 +17,8 @@ constexpr uint16_t kSdaSizeAlways = 0x001A;
 }  // namespace
 
 ExtendedError classify(uint16_t error) {
-  ExtendedError e{.code = error, .error_class = kClassOther, .action = kActionUser, .locus = kLocusBlock};
+  ExtendedError e{
+      .code = error, .error_class = kClassOther, .action = kActionUser, .locus = kLocusBlock};
   switch (error) {
     case dos_error::kFileNotFound:
     case dos_error::kPathNotFound:

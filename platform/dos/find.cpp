@@ -38,7 +38,8 @@ void findFirst(Call& c) {
   const PathParts parts = splitPath(c.mem().readAsciiz(c.r.dsDx()));
   std::string folder_name = parts.folder;
   // "C:\ART\" names the folder ART; "C:\" and "\" stay the root.
-  if (folder_name.size() > 1 && folder_name.back() == '\\' && folder_name[folder_name.size() - 2] != ':')
+  if (folder_name.size() > 1 && folder_name.back() == '\\' &&
+      folder_name[folder_name.size() - 2] != ':')
     folder_name.pop_back();
   const ResolvedName folder = c.state.fs.resolve(folder_name.empty() ? "." : folder_name);
   if (folder.error || !folder.directory) return c.fail(dos_error::kPathNotFound);
@@ -62,7 +63,8 @@ void findNext(Call& c) {
   Memory& mem = c.mem();
   const FarPtr at = c.dos.dta();
   const uint16_t id = mem.read16(at + dta::kSearch);
-  if (id >= c.state.searches.size() || c.state.searches[id].next >= c.state.searches[id].entries.size())
+  if (id >= c.state.searches.size() ||
+      c.state.searches[id].next >= c.state.searches[id].entries.size())
     return c.fail(dos_error::kNoMoreFiles);
   Search& s = c.state.searches[id];
   const auto& [name, host] = s.entries[s.next++];

@@ -5,12 +5,14 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kDrivesReported = 26;  // AL of 0Eh: the last drive letter is Z
-constexpr uint8_t kGetAttributes = 0;    // AL of 43h
+constexpr uint8_t kDrivesReported = 26;        // AL of 0Eh: the last drive letter is Z
+constexpr uint8_t kGetAttributes = 0;          // AL of 43h
 constexpr uint16_t kCurrentFolderAx = 0x0100;  // AX of 47h, as DOS leaves it
-constexpr size_t kMaxFullName = 127;     // 60h fills 128 bytes
+constexpr size_t kMaxFullName = 127;           // 60h fills 128 bytes
 
-ResolvedName nameAt(Call& c, FarPtr at) { return c.state.fs.resolve(c.mem().readAsciiz(at)); }
+ResolvedName nameAt(Call& c, FarPtr at) {
+  return c.state.fs.resolve(c.mem().readAsciiz(at));
+}
 
 }  // namespace
 
@@ -19,7 +21,9 @@ void selectDrive(Call& c) {
   c.r.setAl(kDrivesReported);
 }
 
-void currentDrive(Call& c) { c.r.setAl(static_cast<uint8_t>(c.state.fs.currentDrive())); }
+void currentDrive(Call& c) {
+  c.r.setAl(static_cast<uint8_t>(c.state.fs.currentDrive()));
+}
 
 void makeFolder(Call& c) {
   const ResolvedName n = nameAt(c, c.r.dsDx());
@@ -38,7 +42,8 @@ void removeFolder(Call& c) {
 }
 
 void changeFolder(Call& c) {
-  if (const uint16_t e = c.state.fs.changeDirectory(c.mem().readAsciiz(c.r.dsDx()))) return c.fail(e);
+  if (const uint16_t e = c.state.fs.changeDirectory(c.mem().readAsciiz(c.r.dsDx())))
+    return c.fail(e);
   c.ok(c.r.ax);
 }
 
@@ -75,13 +80,17 @@ void renameFile(Call& c) {
   const ResolvedName from = nameAt(c, r.dsDx());
   const ResolvedName to = nameAt(c, r.esDi());
   if (from.error) return c.fail(from.error);
-  if (to.error) return c.fail(to.error == dos_error::kFileNotFound ? dos_error::kAccessDenied : to.error);
+  if (to.error)
+    return c.fail(to.error == dos_error::kFileNotFound ? dos_error::kAccessDenied : to.error);
   if (!from.exists || !from.device.empty()) return c.fail(dos_error::kFileNotFound);
   if (from.dos[0] != to.dos[0]) return c.fail(dos_error::kNotSameDevice);
   const bool replacing = r.al() == dos_fn::kRenameReplacing;
-  if (to.exists && !(replacing && !to.directory && !from.directory)) return c.fail(dos_error::kAccessDenied);
-  if (to.exists && (hostAttributes(to.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
-  const uint16_t e = to.exists ? replaceHostFile(from.host, to.host) : renameHostFile(from.host, to.host);
+  if (to.exists && !(replacing && !to.directory && !from.directory))
+    return c.fail(dos_error::kAccessDenied);
+  if (to.exists && (hostAttributes(to.host) & dos_attr::kReadOnly))
+    return c.fail(dos_error::kAccessDenied);
+  const uint16_t e =
+      to.exists ? replaceHostFile(from.host, to.host) : renameHostFile(from.host, to.host);
   if (e) return c.fail(e);
   c.ok(r.ax);
 }

@@ -72,7 +72,9 @@ constexpr DosFunction kFunctions[] = {
 
 }  // namespace
 
-std::span<const DosFunction> dosFunctions() { return kFunctions; }
+std::span<const DosFunction> dosFunctions() {
+  return kFunctions;
+}
 
 const DosFunction* findDosFunction(uint8_t number) {
   static const std::array<const DosFunction*, 256> by_number = [] {

@@ -18,7 +18,8 @@ FarPtr handleSlot(Memory& mem, uint16_t psp, uint16_t handle) {
 }
 
 OpenFile* openFileAt(Dos::Impl& state, uint8_t sft) {
-  if (sft == kUnusedHandle || sft >= state.files.size() || state.files[sft].refs <= 0) return nullptr;
+  if (sft == kUnusedHandle || sft >= state.files.size() || state.files[sft].refs <= 0)
+    return nullptr;
   return &state.files[sft];
 }
 
@@ -27,8 +28,9 @@ void release(OpenFile& f) {
 }
 
 HostAccess hostAccess(uint8_t access) {
-  return access == dos_open::kRead ? HostAccess::kRead : access == dos_open::kWrite ? HostAccess::kWrite
-                                                                                    : HostAccess::kReadWrite;
+  return access == dos_open::kRead    ? HostAccess::kRead
+         : access == dos_open::kWrite ? HostAccess::kWrite
+                                      : HostAccess::kReadWrite;
 }
 
 // Opens or creates the file at DS:DX as `fn` asks and gives it a handle.
@@ -55,10 +57,12 @@ void openOrCreate(Call& c, uint8_t fn) {
       f.host = HostFile::open(n.host, hostAccess(access), error);
     } else {
       if (n.exists && fn == dos_fn::kCreateNew) return c.fail(dos_error::kFileExists);
-      if (n.exists && (hostAttributes(n.host) & dos_attr::kReadOnly)) return c.fail(dos_error::kAccessDenied);
+      if (n.exists && (hostAttributes(n.host) & dos_attr::kReadOnly))
+        return c.fail(dos_error::kAccessDenied);
       f.host = HostFile::create(n.host, n.exists, r.cx & dos_attr::kReadOnly, error);
       // 3Ch empties what it finds; only a name taken meanwhile or a link stops it.
-      if (error == dos_error::kFileExists && fn == dos_fn::kCreate) error = dos_error::kAccessDenied;
+      if (error == dos_error::kFileExists && fn == dos_fn::kCreate)
+        error = dos_error::kAccessDenied;
     }
     if (error) return c.fail(error);
   }
@@ -116,9 +120,13 @@ std::array<uint8_t, psp::kHandles> inheritHandles(Dos::Impl& state, Memory& mem,
   return table;
 }
 
-void openFile(Call& c) { openOrCreate(c, dos_fn::kOpen); }
+void openFile(Call& c) {
+  openOrCreate(c, dos_fn::kOpen);
+}
 
-void createFile(Call& c) { openOrCreate(c, c.function()); }
+void createFile(Call& c) {
+  openOrCreate(c, c.function());
+}
 
 void closeFile(Call& c) {
   OpenFile* f = fileOfHandle(c, c.r.bx);
@@ -199,7 +207,8 @@ void seekFile(Call& c) {
   const int32_t offset = static_cast<int32_t>((uint32_t{r.cx} << 16) | r.dx);
   // From the start, CX:DX counts unsigned; from elsewhere it may go back.
   const std::optional<uint64_t> at =
-      r.al() == dos_seek::kFromStart ? f->host.seek(static_cast<uint32_t>(offset), HostSeek::kFromStart)
+      r.al() == dos_seek::kFromStart
+          ? f->host.seek(static_cast<uint32_t>(offset), HostSeek::kFromStart)
       : r.al() == dos_seek::kFromCurrent ? f->host.seek(offset, HostSeek::kFromCurrent)
                                          : f->host.seek(offset, HostSeek::kFromEnd);
   if (!at) return c.fail(dos_error::kInvalidFunction);
@@ -212,7 +221,8 @@ void ioctl(Call& c) {
   OpenFile* f = fileOfHandle(c, r.bx);
   if (!f) return c.fail(dos_error::kInvalidHandle);
   if (r.al() != kDeviceInformation) return c.fail(dos_error::kInvalidFunction);
-  r.dx = f->device != Device::kNone ? kDeviceInfoConsole : static_cast<uint16_t>(c.state.fs.currentDrive());
+  r.dx = f->device != Device::kNone ? kDeviceInfoConsole
+                                    : static_cast<uint16_t>(c.state.fs.currentDrive());
   c.ok(r.dx);
 }
 

@@ -9,7 +9,9 @@
 namespace pc {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
 
 std::string upperCase(std::string_view s) {
   std::string out(s);
@@ -28,7 +30,8 @@ bool validComponent(std::string_view c) {
   if (c.empty()) return false;
   for (char ch : c) {
     const auto u = static_cast<unsigned char>(ch);
-    if (u < 0x20 || std::string_view("\"*+,;<=>?[]|").find(ch) != std::string_view::npos) return false;
+    if (u < 0x20 || std::string_view("\"*+,;<=>?[]|").find(ch) != std::string_view::npos)
+      return false;
   }
   return true;
 }
@@ -45,7 +48,8 @@ bool isDevice(std::string_view component, std::string& device) {
 }
 
 // The entry of `folder` whose name matches `name` without regard to case; an exact match wins.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, std::string_view name) {
+std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder,
+                                               std::string_view name) {
   std::filesystem::path exact = folder / std::string(name);
   if (hostEntryExists(exact)) return exact;
   std::vector<std::string> matches;
@@ -65,7 +69,9 @@ void DosFileSystem::mapDrive(char letter, std::filesystem::path folder) {
   cwd_.try_emplace(d, "");
 }
 
-bool DosFileSystem::hasDrive(int drive) const { return drives_.contains(drive); }
+bool DosFileSystem::hasDrive(int drive) const {
+  return drives_.contains(drive);
+}
 
 std::optional<std::filesystem::path> DosFileSystem::folderOf(int drive) const {
   auto it = drives_.find(drive);

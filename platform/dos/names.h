@@ -11,12 +11,12 @@
 namespace pc {
 
 struct ResolvedName {
-  uint16_t error = 0;             // 0, or the DOS error (path not found, file not found, ...)
-  std::string dos;                // "C:\DIR\FILE.EXT"
-  std::filesystem::path host;     // the existing host file, or where a new one would go
+  uint16_t error = 0;          // 0, or the DOS error (path not found, file not found, ...)
+  std::string dos;             // "C:\DIR\FILE.EXT"
+  std::filesystem::path host;  // the existing host file, or where a new one would go
   bool exists = false;
   bool directory = false;
-  std::string device;             // "CON", "NUL", ... when the name is a device
+  std::string device;  // "CON", "NUL", ... when the name is a device
 };
 
 class DosFileSystem {

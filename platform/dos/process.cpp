@@ -97,7 +97,8 @@ ExitStatus Dos::exec(const Program& program, std::string_view tail) {
   I.arena.setOwner(psp, psp);
   I.arena.setOwner(*env, psp);
 
-  std::string environment = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
+  std::string environment =
+      std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0';
   environment += std::string("\x01\x00", 2) + "C:\\" + program.name + ".EXE" + '\0';
   mem.fill({*env, 0}, kEnvironmentParagraphs * 16, 0);
   mem.write({*env, 0}, bytesOf(environment));
@@ -115,7 +116,8 @@ ExitStatus Dos::exec(const Program& program, std::string_view tail) {
   I.processes[psp] = &proc;
   current_psp_ = psp;
   dta_ = {psp, psp::kCommandTail};
-  m_.setStackPointer({image_seg, static_cast<uint16_t>(std::min<uint32_t>(image_paras * 16, 0x10000) - 2)});
+  m_.setStackPointer(
+      {image_seg, static_cast<uint16_t>(std::min<uint32_t>(image_paras * 16, 0x10000) - 2)});
 
   ExitStatus status;
   std::function<void()> next = [&] {
@@ -152,7 +154,9 @@ ExitStatus Dos::exec(const Program& program, std::string_view tail) {
   return status;
 }
 
-void keepProcess(Call& c) { c.dos.terminate(c.r.al(), true, c.r.dx); }
+void keepProcess(Call& c) {
+  c.dos.terminate(c.r.al(), true, c.r.dx);
+}
 
 void exec(Call& c) {
   Regs& r = c.r;
@@ -164,7 +168,8 @@ void exec(Call& c) {
   const FarPtr tail_at = mem.readFar(r.esBx() + kTailBlockTail);
   const uint8_t tail_len = static_cast<uint8_t>(std::min<size_t>(mem.read8(tail_at), kMaxTail));
   std::string tail(tail_len, '\0');
-  for (uint8_t i = 0; i < tail_len; ++i) tail[i] = static_cast<char>(mem.read8(tail_at + static_cast<uint16_t>(1 + i)));
+  for (uint8_t i = 0; i < tail_len; ++i)
+    tail[i] = static_cast<char>(mem.read8(tail_at + static_cast<uint16_t>(1 + i)));
   const Program copy = *program;
   // The child runs outside DOS, as after a real EXEC.
   const FarPtr in_dos = c.dos.inDosFlag();
@@ -176,18 +181,26 @@ void exec(Call& c) {
   c.ok(0);
 }
 
-void terminate(Call& c) { c.dos.terminate(c.r.al(), false, 0); }
+void terminate(Call& c) {
+  c.dos.terminate(c.r.al(), false, 0);
+}
 
 void returnCode(Call& c) {
   c.r.ax = std::exchange(c.state.last_return, 0);
   c.r.setCarry(false);
 }
 
-void setPsp(Call& c) { c.dos.setCurrentPsp(c.r.bx); }
+void setPsp(Call& c) {
+  c.dos.setCurrentPsp(c.r.bx);
+}
 
-void getPsp(Call& c) { c.r.bx = c.dos.currentPsp(); }
+void getPsp(Call& c) {
+  c.r.bx = c.dos.currentPsp();
+}
 
-void setDta(Call& c) { c.dos.setDta(c.r.dsDx()); }
+void setDta(Call& c) {
+  c.dos.setDta(c.r.dsDx());
+}
 
 void getDta(Call& c) {
   c.r.es = c.dos.dta().seg;

@@ -8,8 +8,8 @@
 
 #include "platform/cpu.h"
 #include "platform/dos.h"
-#include "platform/dos/errors.h"
 #include "platform/dos/arena.h"
+#include "platform/dos/errors.h"
 #include "platform/dos/names.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
@@ -46,7 +46,7 @@ struct Dos::Impl {
   ExtendedError last_error;
   uint16_t last_return = 0;  // 4Dh: exit code, and how the child ended in the high byte
   uint8_t break_flag = 0;
-  uint8_t pending_scan = 0;  // an extended key's scan code, due at the next character read
+  uint8_t pending_scan = 0;     // an extended key's scan code, due at the next character read
   uint16_t console_column = 0;  // DOS's own count of the console's column, for TAB stops
   uint16_t root_psp = 0;
 };

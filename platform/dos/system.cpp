@@ -7,12 +7,14 @@ namespace {
 
 // AL of 33h.
 constexpr uint8_t kGetBreak = 0, kSetBreak = 1, kBootDrive = 5;
-constexpr uint8_t kDriveC = 3;  // 33h 05h counts from 1 = A
+constexpr uint8_t kDriveC = 3;        // 33h 05h counts from 1 = A
 constexpr uint16_t kOemIbm = 0xFF00;  // BX of 30h: OEM FFh, no serial number
 
 }  // namespace
 
-void setVector(Call& c) { c.m.setVector(c.r.al(), c.r.dsDx()); }
+void setVector(Call& c) {
+  c.m.setVector(c.r.al(), c.r.dsDx());
+}
 
 void getVector(Call& c) {
   const FarPtr v = c.m.vector(c.r.al());

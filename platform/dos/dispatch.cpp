@@ -131,7 +131,6 @@ Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
   root.handles.fill(kUnusedHandle);
   std::copy(kStandardHandles.begin(), kStandardHandles.end(), root.handles.begin());
   buildPsp(m, psp, root);
-  I.root_psp = psp;
   current_psp_ = psp;
   dta_ = {psp, psp::kCommandTail};
   installAbsoluteDisk(m);

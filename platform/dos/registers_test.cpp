@@ -102,9 +102,10 @@ class Runner {
     while (std::getline(lines, line)) {
       const size_t arrow = line.find("->");
       if (arrow == std::string::npos) continue;
-      SCOPED_TRACE(line);
       Regs r;
       for (const std::string& w : words(line.substr(0, arrow))) give(r, w);
+      const DosFunction* f = findDosFunction(r.ah());
+      SCOPED_TRACE(std::string(f ? f->name : "unknown function") + ": " + line);
       m_.interrupt(irq::kDos, r);
       for (const std::string& w : words(line.substr(arrow + 2))) check(r, w);
       last_ax_ = r.ax;

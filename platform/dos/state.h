@@ -48,7 +48,6 @@ struct Dos::Impl {
   uint8_t break_flag = 0;
   uint8_t pending_scan = 0;     // an extended key's scan code, due at the next character read
   uint16_t console_column = 0;  // DOS's own count of the console's column, for TAB stops
-  uint16_t root_psp = 0;
 };
 
 // Everything one INT 21h call needs, so the handlers stay short.

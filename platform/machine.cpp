@@ -21,7 +21,6 @@ namespace {
 constexpr FarPtr kBiosDisk{kBiosCodeSegment, 0xEC59};
 constexpr FarPtr kDosService{kDosCodeSegment, 0x0100};
 constexpr FarPtr kDosIret{kDosCodeSegment, 0x0104};
-constexpr FarPtr kDosAbsoluteDisk{kDosCodeSegment, 0x0108};  // INT 25h/26h: far return
 
 class HeadlessHost : public Host {};
 
@@ -66,15 +65,8 @@ Machine::Machine(MachineConfig config)
 
   placeCode(kBiosDisk, [this](Regs& r) { dos_->diskService(r); });
   placeCode(kDosService, [this](Regs& r) { dos_->service(r); });
-  placeCode(kDosAbsoluteDisk, [](Regs& r) {
-    // Absolute disk read and write are not supported on host folders.
-    r.ax = 0x0802;  // sector not found
-    r.setCarry(true);
-  });
   setVector(irq::kDisk, kBiosDisk);
   setVector(irq::kDos, kDosService);
-  setVector(irq::kAbsoluteRead, kDosAbsoluteDisk);
-  setVector(irq::kAbsoluteWrite, kDosAbsoluteDisk);
   for (uint8_t n : {irq::kCtrlC, irq::kCriticalError, irq::kDosIdle, irq::kFastConsole}) {
     setVector(n, kDosIret);
   }

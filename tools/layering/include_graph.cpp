@@ -13,9 +13,9 @@ const std::vector<std::string> kPrograms = {"fonts/", "setup/", "capture/"};
 constexpr const char* kPlatform = "platform/";
 constexpr const char* kMachine = "platform/machine";
 // The machine builds the DOS it boots, and DOS runs on the machine: one layer for now.
-const std::set<std::string> kMachineLayer = {"platform/machine", "platform/dos", "platform/process",
-                                             "platform/process_control"};
-const std::vector<std::string> kDosPrefixes = {"platform/dos_", "platform/dos/"};
+const std::set<std::string> kMachineLayer = {"platform/machine", "platform/dos", "platform/dos_calls",
+                                             "platform/process", "platform/process_control"};
+const std::vector<std::string> kDosPrefixes = {"platform/dos/"};
 
 bool startsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "capture/tests/fixture.h"
+#include "capture/test_fixture.h"
 #include "platform/video.h"
 
 namespace oxcatch::testing {

@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target fonts_benchmarks terminal_bench capture_benchmark >/dev/null
+cmake --build build-bench -j3 --target fonts_benchmarks terminal_benchmarks capture_benchmarks >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for b in fonts_benchmarks terminal_bench capture_benchmark; do
+for b in fonts_benchmarks terminal_benchmarks capture_benchmarks; do
   build-bench/bin/$b --benchmark_format=json --benchmark_out="$out/$b.json" \
     --benchmark_out_format=json >/dev/null 2>&1
 done

@@ -13,6 +13,8 @@ if [ "$purpose" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # oxcatch-run's tests unpack the pictures ansilove draws.
+  [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
   command -v dosbox >/dev/null || need+=(dosbox)
   command -v tmux >/dev/null || need+=(tmux)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
-#ifdef OX_HAVE_CAPTURE
 #include "capture/program.h"
-#endif
-#ifdef OX_HAVE_FONTS
 #include "fonts/program.h"
-#endif
+#include "platform/harness.h"
 
 namespace oxdos {
 namespace {
@@ -73,7 +69,6 @@ TEST(Shell, ReportsWhatItCannotDo) {
   EXPECT_TRUE(h.running());
 }
 
-#if defined(OX_HAVE_CAPTURE) && defined(OX_HAVE_FONTS)
 TEST(Shell, ResidentCaptureTakesTheScreenOfAnotherProgram) {
   pc::Harness h;
   h.machine().addProgram(oxcatchProgram());
@@ -94,7 +89,6 @@ TEST(Shell, ResidentCaptureTakesTheScreenOfAnotherProgram) {
   h.type("oxcatch /u\r");
   EXPECT_NE(h.screen().find("Not installed!"), std::string::npos) << h.screen();
 }
-#endif
 
 }  // namespace
 }  // namespace oxdos

@@ -9,6 +9,7 @@
 #include "platform/interrupts.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/video_calls.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ void BM_CaptureOf80x50Screen(benchmark::State& state) {
   m.setVector(pc::irq::kDos, counter);
   h.start(oxcatchProgram(), format.tail);
 
-  pc::Regs r;
-  r.ax = 0x1112;  // 8 x 8 character set: 50 rows
-  m.interrupt(pc::irq::kVideo, r);
+  pc::VideoCalls(m).load8x8Font();  // 50 rows
   for (uint16_t i = 0; i < 80 * 50; ++i) {
     // Words with gaps and colour changes, as drawn screens have.
     const uint8_t ch = (i % 7 == 0) ? ' ' : static_cast<uint8_t>('A' + i % 26);

@@ -217,17 +217,18 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
       const std::string drawn = glyph(cell);
       out += drawn;
       ++column;
-      if (abilities.repeat) {
+      if (abilities.repeat && drawn.size() == 1) {
         // A run of cells that look like this one: one repeat instead of the glyphs, where
-        // shorter. Black blanks at the row's end are left to the erase. A repeat stops two cells
-        // short of the row's end: emulators disagree on where it leaves the cursor near there
-        // (libvterm takes the last column for past the end), written glyphs do not.
+        // shorter. Only for one-byte characters, as the terminal description's `rep` has it:
+        // tmux repeats no other. Black blanks at the row's end are left to the erase. A repeat
+        // stops two cells short of the row's end: emulators disagree on where it leaves the
+        // cursor near there (libvterm takes the last column for past the end).
         int run = 0;
         while (column + run < after.columns - 2 && looksSame(cell, after.cell(column + run, row)) &&
                !(column + run >= tail && blackBlank(cell)))
           ++run;
         const std::string repeat = "\x1b[" + std::to_string(run) + "b";
-        if (run > 0 && repeat.size() < drawn.size() * static_cast<size_t>(run)) {
+        if (repeat.size() < static_cast<size_t>(run)) {
           out += repeat;
           column += run;
         }

@@ -37,8 +37,8 @@ struct Pen {
 
 // What the terminal can do beyond what every terminal the programs run in does.
 struct Abilities {
-  // REP (CSI n b) writes the character just written n times more, as the terminal description's
-  // `rep` says (xterm, tmux, VTE, kitty); the Linux console and screen lack it.
+  // REP (CSI n b) writes the one-byte character just written n times more, as the terminal
+  // description's `rep` says (xterm, kitty); the Linux console, screen and tmux lack it.
   bool repeat = false;
 };
 

@@ -146,18 +146,19 @@ TEST(RendererInATerminal, EveryCellShowsAsTheFrameHasIt) {
   }
 }
 
-TEST(RendererInATerminal, RepeatsRunsOnlyWhereShorter) {
+TEST(RendererInATerminal, RepeatsRunsOfOneByteCharactersWhereShorter) {
   Frame f = blankFrame();
-  f.columns = 20;
+  f.columns = 30;
   f.rows = 1;
-  f.cells.assign(20, 0x0720);
-  for (int c = 0; c < 10; ++c) put(f, c, 0, 0xC4, 0x0B);  // ten rules: one and REP 9
+  f.cells.assign(30, 0x0720);
+  for (int c = 0; c < 10; ++c) put(f, c, 0, '=', 0x0B);  // ten: one and REP 9
   put(f, 10, 0, 'a', 0x0B);
-  put(f, 11, 0, 'a', 0x0B);  // two letters: written out
-  f.cursor_visible = false;
+  put(f, 11, 0, 'a', 0x0B);                                // two: written out
+  for (int c = 12; c < 17; ++c) put(f, c, 0, 0xC4, 0x0B);  // rules: written out, as tmux
+  f.cursor_visible = false;                                // repeats no UTF-8 character
   Pen pen;
   EXPECT_EQ(renderFrame(Frame{}, f, pen, Abilities{.repeat = true}),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\u2500\x1b[9baa");
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m=\x1b[9baa\u2500\u2500\u2500\u2500\u2500");
   Pen plain;
   EXPECT_EQ(renderFrame(Frame{}, f, plain).find("\x1b[9b"), std::string::npos);
 }

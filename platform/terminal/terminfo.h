@@ -3,9 +3,9 @@
 
 namespace term {
 
-// Whether the terminal that TERM names describes REP (`rep`): xterm's and tmux's descriptions
-// do, the Linux console's and screen's do not. False when TERM is unset or unknown, or when the
-// build has no terminfo library.
+// Whether the terminal that TERM names describes REP (`rep`): xterm's and kitty's descriptions
+// do, those of the Linux console, screen and tmux do not. False when TERM is unset or unknown, or
+// when the build has no terminfo library.
 bool terminalRepeats();
 
 }  // namespace term

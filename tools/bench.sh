@@ -33,7 +33,8 @@ row("OXFONTS rewrite of 34 fonts of the maximum size", f"{rw:.1f} ms",
     f"copy with the same flushes: {cp:.1f} ms", f"{rw/cp:.2f}x", "2x")
 for n in ("3", "18"):
     b = runs["BM_OxfontsMainScreenBytes/" + n]
-    row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts", f"{b['first_frame_bytes']:.0f} B",
+    row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts",
+        f"{b['first_frame_bytes']:.0f} B (without REP: {b['first_frame_bytes_without_repeat']:.0f} B)",
         "tmux: 3,092 B" if n == "3" else "", f"{b['first_frame_vs_tmux']:.2f}x" if n == "3" else "",
         "under 1,000 B")
 b = runs["BM_OxfontsMainScreenBytes/3"]

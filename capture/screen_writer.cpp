@@ -1,6 +1,8 @@
 #include "capture/screen_writer.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,43 +71,53 @@ bool writeAll(pc::DosCalls& dos, uint16_t handle, pc::FarPtr from, uint16_t coun
   return r.ok && r.value == count;
 }
 
+// Host bytes go out through the buffer in the copy's memory, a full buffer per write.
+bool writeThrough(pc::Memory& mem, pc::DosCalls& dos, uint16_t handle, pc::FarPtr buffer,
+                  std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<uint16_t>(std::min<size_t>(bytes.size(), kWriterBufferBytes));
+    mem.write(buffer, bytes.first(count));
+    if (!writeAll(dos, handle, buffer, count)) return false;
+    bytes = bytes.subspan(count);
+  }
+  return true;
+}
+
+template <typename T>
+std::span<const uint8_t> bytesOf(const T& value) {
+  return std::span(reinterpret_cast<const uint8_t*>(&value), sizeof value);
+}
+
+// One copy of the screen out of video memory, as cell words.
+std::vector<uint16_t> screenCells(const pc::Memory& mem, const Screen& screen) {
+  std::vector<uint8_t> bytes(screen.bytes());
+  mem.read({screen.segment, 0}, bytes);
+  std::vector<uint16_t> cells(bytes.size() / kBytesPerCell);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cells[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  }
+  return cells;
+}
+
 bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t format_code,
                const Screen& screen, pc::FarPtr buffer) {
   pc::Memory& mem = m.memory();
-  const pc::FarPtr cells{screen.segment, 0};
   if (format_code == format::kNative || format_code == format::kCom) {
-    const auto writeHeader = [&](const auto& header) {
-      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header));
-      return writeAll(dos, handle, buffer, sizeof header);
-    };
-    const bool header_written = format_code == format::kNative
-                                    ? writeHeader(nativeHeader(screen.columns, screen.rows))
-                                    : writeHeader(comProgram(screen.columns, screen.rows));
-    return header_written && writeAll(dos, handle, cells, screen.bytes());
+    const bool header_written =
+        format_code == format::kNative
+            ? writeThrough(mem, dos, handle, buffer,
+                           bytesOf(nativeHeader(screen.columns, screen.rows)))
+            : writeThrough(mem, dos, handle, buffer,
+                           bytesOf(comProgram(screen.columns, screen.rows)));
+    // The cells go out straight from video memory.
+    return header_written && writeAll(dos, handle, {screen.segment, 0}, screen.bytes());
   }
-  std::vector<uint16_t> words(size_t{screen.columns} * screen.rows);
-  for (size_t i = 0; i < words.size(); ++i) {
-    words[i] = mem.read16(cells + static_cast<uint16_t>(i * kBytesPerCell));
-  }
-  // Text goes out in blocks: the same bytes as a write per cell, in a few hundred times fewer
-  // DOS calls.
-  uint16_t used = 0;
-  const auto flush = [&] {
-    const bool ok = used == 0 || writeAll(dos, handle, buffer, used);
-    used = 0;
-    return ok;
-  };
-  const PieceSink put = [&](std::string_view piece) {
-    if (used + piece.size() > kWriterBufferBytes && !flush()) return false;
-    mem.write(buffer + used,
-              std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
-    used = static_cast<uint16_t>(used + piece.size());
-    return true;
-  };
-  const bool written = format_code == format::kAnsi
-                           ? writeAnsi(words, screen.columns, screen.rows, put)
-                           : writeAscii(words, screen.columns, screen.rows, put);
-  return written && flush();
+  const std::vector<uint16_t> cells = screenCells(mem, screen);
+  const std::string text = format_code == format::kAnsi
+                               ? ansiText(cells, screen.columns, screen.rows)
+                               : asciiText(cells, screen.columns, screen.rows);
+  return writeThrough(mem, dos, handle, buffer,
+                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace

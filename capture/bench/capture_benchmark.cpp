@@ -1,10 +1,13 @@
 // One capture of an 80 x 50 screen in each format, from the hot key to the closed file: the
-// time it takes and the DOS calls it makes.
+// time it takes and the DOS calls it makes. The baseline, run in the same binary, is the least
+// any capture must do: create a file, write the screen's 8,000 bytes in one call and close it,
+// through the same DOS calls on the same machine.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "capture/program.h"
+#include "platform/dos_calls.h"
 #include "platform/harness.h"
 #include "platform/interrupts.h"
 #include "platform/keys.h"
@@ -19,6 +22,31 @@ struct Format {
 constexpr Format kFormats[] = {
     {"/OX", ".OX"}, {"/ANSI", ".ANS"}, {"/ASCII", ".ASC"}, {"/COM", ".COM"}};
 
+constexpr uint16_t kColumns = 80;
+constexpr uint16_t kRows = 50;
+constexpr uint16_t kScreenBytes = kColumns * kRows * 2;
+constexpr pc::FarPtr kScreen{0xB800, 0};
+
+// An OXCATCH-ready machine with a 50-row screen of words with gaps and colour changes, as
+// drawn screens have.
+void startWithBusyScreen(pc::Harness& h, const char* tail) {
+  pc::Machine& m = h.machine();
+  h.start(oxcatchProgram(), tail);
+  pc::Regs r;
+  r.ax = 0x1112;  // 8 x 8 character set: 50 rows
+  m.interrupt(pc::irq::kVideo, r);
+  for (uint16_t i = 0; i < kColumns * kRows; ++i) {
+    const uint8_t ch = (i % 7 == 0) ? ' ' : static_cast<uint8_t>('A' + i % 26);
+    const uint8_t attr = static_cast<uint8_t>(0x07 + (i / 13) % 5 * 0x10);
+    m.memory().write16(kScreen + static_cast<uint16_t>(i * 2),
+                       static_cast<uint16_t>(ch | attr << 8));
+  }
+}
+
+void removeOrFail(benchmark::State& state, const std::filesystem::path& file) {
+  if (!std::filesystem::remove(file)) state.SkipWithError("no file was written");
+}
+
 void BM_CaptureOf80x50Screen(benchmark::State& state) {
   const Format& format = kFormats[state.range(0)];
   pc::Harness h;
@@ -32,18 +60,8 @@ void BM_CaptureOf80x50Screen(benchmark::State& state) {
     m.callInterruptHandler(dos, r);
   });
   m.setVector(pc::irq::kDos, counter);
-  h.start(oxcatchProgram(), format.tail);
+  startWithBusyScreen(h, format.tail);
 
-  pc::Regs r;
-  r.ax = 0x1112;  // 8 x 8 character set: 50 rows
-  m.interrupt(pc::irq::kVideo, r);
-  for (uint16_t i = 0; i < 80 * 50; ++i) {
-    // Words with gaps and colour changes, as drawn screens have.
-    const uint8_t ch = (i % 7 == 0) ? ' ' : static_cast<uint8_t>('A' + i % 26);
-    const uint8_t attr = static_cast<uint8_t>(0x07 + (i / 13) % 5 * 0x10);
-    m.memory().write16({0xB800, static_cast<uint16_t>(i * 2)},
-                       static_cast<uint16_t>(ch | attr << 8));
-  }
   h.hold(pc::scan::kCtrl);
   uint64_t calls_in_captures = 0;
   int number = 0;
@@ -56,7 +74,7 @@ void BM_CaptureOf80x50Screen(benchmark::State& state) {
     char name[16];
     std::snprintf(name, sizeof name, "SCRN%04d%s", number, format.extension);
     number = (number + 1) % 10000;
-    if (!std::filesystem::remove(h.root() / name)) state.SkipWithError("no file was written");
+    removeOrFail(state, h.root() / name);
     state.ResumeTiming();
   }
   state.counters["dos_calls"] =
@@ -65,6 +83,42 @@ void BM_CaptureOf80x50Screen(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureOf80x50Screen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// The raw write: create new, one write of the screen straight from video memory, close.
+void BM_RawWriteOf8000Bytes(benchmark::State& state) {
+  pc::Harness h;
+  startWithBusyScreen(h, "");
+  constexpr pc::FarPtr kNames{0x9000, 0};  // free memory above the resident copy
+  pc::DosCalls dos(h.machine(), kNames, 0x100);
+  for (auto _ : state) {
+    const pc::DosResult file = dos.createNew("\\RAWWRITE.OX");
+    const pc::DosResult written = dos.write(file.value, kScreen, kScreenBytes);
+    const pc::DosResult closed = dos.close(file.value);
+    state.PauseTiming();
+    if (!file.ok || !written.ok || written.value != kScreenBytes || !closed.ok) {
+      state.SkipWithError("the raw write failed");
+    }
+    removeOrFail(state, h.root() / "RAWWRITE.OX");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RawWriteOf8000Bytes)->Unit(benchmark::kMicrosecond);
+
+void BM_RawWriteInPieces(benchmark::State& state) {
+  pc::Harness h;
+  startWithBusyScreen(h, "");
+  constexpr pc::FarPtr kNames{0x9000, 0};
+  pc::DosCalls dos(h.machine(), kNames, 0x100);
+  const uint16_t piece = static_cast<uint16_t>(state.range(0));
+  for (auto _ : state) {
+    const pc::DosResult file = dos.createNew("\\RAWWRITE.OX");
+    for (uint16_t at = 0; at < kScreenBytes; at += piece) dos.write(file.value, kScreen + at, piece);
+    dos.close(file.value);
+    state.PauseTiming();
+    removeOrFail(state, h.root() / "RAWWRITE.OX");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RawWriteInPieces)->Arg(8000)->Arg(4000)->Arg(1600)->Arg(500)->Arg(80)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

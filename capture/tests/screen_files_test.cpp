@@ -27,21 +27,11 @@ std::vector<uint16_t> screenOf(int columns, const std::vector<std::string>& rows
 }
 
 std::string ansi(const std::vector<uint16_t>& cells, int columns, int rows) {
-  std::string out;
-  EXPECT_TRUE(writeAnsi(cells, columns, rows, [&](std::string_view p) {
-    out += p;
-    return true;
-  }));
-  return out;
+  return ansiText(cells, columns, rows);
 }
 
 std::string ascii(const std::vector<uint16_t>& cells, int columns, int rows) {
-  std::string out;
-  EXPECT_TRUE(writeAscii(cells, columns, rows, [&](std::string_view p) {
-    out += p;
-    return true;
-  }));
-  return out;
+  return asciiText(cells, columns, rows);
 }
 
 TEST(VideoSegment, ListedModesOnly) {
@@ -84,9 +74,8 @@ TEST(NativeHeader, FixedBytesAndSizeFieldsAtTheirOffsets) {
 
 TEST(NativeHeader, SizesTakeOnlyTheirLowByte) {
   const NativeHeader h = nativeHeader(0x0150, 25);
-  EXPECT_EQ(h.columns[0], 0x50);
-  EXPECT_EQ(h.columns[1], 0);
-  EXPECT_EQ(h.columns2[1], 0);
+  EXPECT_EQ(h.columns, 0x50);
+  EXPECT_EQ(h.columns2, 0x50);
 }
 
 TEST(ComProgram, HeaderFieldsAndDisplayCode) {
@@ -189,27 +178,10 @@ TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {
   EXPECT_NE(out.find("\r\n\x1b[120;1H\x1b[0m\x1b[K\r\n"), std::string::npos);
 }
 
-TEST(AnsiWriter, EachCellIsOnePieceAndARefusedPieceStops) {
-  const std::vector<uint16_t> cells = screenOf(3, {"ab"}, 0x1E);
-  std::vector<std::string> pieces;
-  writeAnsi(cells, 3, 1, [&](std::string_view p) {
-    pieces.emplace_back(p);
-    return true;
-  });
-  const std::vector<std::string> expected = {
-      "\x1b[40m\x1b[2J", "\x1b[01;1H", "\x1b[0;1;33;44ma", "b", " ", "\x1b[0m\x1b[K", "\r\n"};
-  EXPECT_EQ(pieces, expected);
-  int calls = 0;
-  EXPECT_FALSE(writeAnsi(cells, 3, 1, [&](std::string_view) { return ++calls < 3; }));
-  EXPECT_EQ(calls, 3);
-}
-
 TEST(AsciiWriter, CharactersUpToTheLastKeptCellThenCrLf) {
   std::vector<uint16_t> cells = screenOf(5, {"a b", "", " \xDB"}, 0x07);
   cells[4] = cell(0, 0x0C);
   EXPECT_EQ(ascii(cells, 5, 3), "a b\r\n\r\n \xDB\r\n");
-  int calls = 0;
-  EXPECT_FALSE(writeAscii(cells, 5, 3, [&](std::string_view) { return ++calls < 2; }));
 }
 
 TEST(FileName, DirectoryGetsOneBackslash) {

@@ -17,11 +17,13 @@ namespace oxcatch {
 namespace layout {
 inline constexpr uint16_t kSignature = 0x0000;     // signature, then the settings record
 inline constexpr uint16_t kErrorList = 0x0080;     // parameter list of the error restore
-inline constexpr uint16_t kWriterBuffer = 0x0100;  // headers and text pieces on their way out
-inline constexpr uint16_t kScratch = 0x0300;       // names and buffers of DOS calls
-inline constexpr uint16_t kScratchBytes = 0x0500;
+// Names and bytes of DOS calls: a capture's file name, then its file in blocks of this size
+// (the name is done with once its file is created).
+inline constexpr uint16_t kScratch = 0x0100;
+inline constexpr uint16_t kScratchBytes = 0x0700;
 inline constexpr uint16_t kStackBytes = 0x0800;
 inline constexpr uint32_t kImageBytes = 0x1000;
+static_assert(kScratch + kScratchBytes + kStackBytes == kImageBytes);
 }  // namespace layout
 
 // INT 1Ah requests between a start and the resident copy (AX).

@@ -1,7 +1,9 @@
 #include "capture/screen_files.h"
 
 #include <algorithm>
-#include <cstring>
+#include <charconv>
+#include <limits>
+#include <memory>
 
 #include "platform/bios_data.h"
 
@@ -73,25 +75,26 @@ constexpr std::array<uint8_t, kComCodeBytes> kComCode = {
     0x8B, 0xC5, 0xAB, 0xFB, 0xE2, 0xEC, 0xEB, 0x02, 0xF3, 0xA5, 0x5F, 0x81, 0xC7, 0xA0, 0x00,
     0xFE, 0x0E, 0x04, 0x01, 0x75, 0xCC, 0xEB, 0xB7};
 
-// At least two digits: a row past 99 (a BDA row count no real mode has) keeps all of its
-// digits, so that the file never sends it to another row.
-void appendRowNumber(std::string& out, int n) {
-  if (n < 10) out += '0';
-  out += std::to_string(n);
+// The text files are built in a buffer with room for the longest text their screen can give,
+// written through a pointer.
+char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+
+// ESC "[", the row number, ";1H". At least two digits: a row past 99 (a BDA row count no real
+// mode has) keeps all of its digits, so that the file never sends it to another row.
+constexpr size_t kLongestRowStart = 2 + std::numeric_limits<int>::digits10 + 1 + 3;
+char* putRowStart(char* at, int row) {
+  at = put(at, "\x1b[");
+  if (row < 10) *at++ = '0';
+  at = std::to_chars(at, at + std::numeric_limits<int>::digits10 + 1, row).ptr;
+  return put(at, ";1H");
 }
 
 // The longest sequence: ESC "[0;1;5;3x;4xm".
 constexpr size_t kLongestSequence = 14;
 
-void appendAttributeSequence(std::string& out, uint16_t to, uint16_t from) {
-  std::array<char, kLongestSequence> seq;
-  size_t n = 0;
-  seq[n++] = static_cast<char>(kEsc);
-  seq[n++] = '[';
-  const auto add = [&](char a, char b) {
-    seq[n++] = a;
-    seq[n++] = b;
-  };
+char* putAttributeSequence(char* at, uint16_t to, uint16_t from) {
+  *at++ = static_cast<char>(kEsc);
+  *at++ = '[';
   uint16_t s = from;
   uint16_t b = from;
   // At a row start the terminal may show anything the row before left: the sequence starts
@@ -99,29 +102,31 @@ void appendAttributeSequence(std::string& out, uint16_t to, uint16_t from) {
   const bool unknown = from == kNoAttribute;
   if (unknown || (to & kColourBits) != (s & kColourBits)) {
     if (unknown || (!(to & kBlink) && (s & kBlink)) || (!(to & kIntensity) && (s & kIntensity))) {
-      add('0', ';');
+      at = put(at, "0;");
       s = kResetAttribute;
       b = kResetAttribute;
     }
     if ((to & kIntensity) && !(s & kIntensity)) {
-      add('1', ';');
+      at = put(at, "1;");
       b = static_cast<uint16_t>(b + kIntensity);
     }
     if ((to & kBlink) && !(s & kBlink)) {
-      add('5', ';');
+      at = put(at, "5;");
       b = static_cast<uint16_t>(b + kBlink);
     }
     if ((b & kForeground) != (to & kForeground)) {
-      add('3', kColourDigits[to & kForeground]);
-      seq[n++] = ';';
+      *at++ = '3';
+      *at++ = kColourDigits[to & kForeground];
+      *at++ = ';';
     }
   }
   if ((b & kBackground) != (to & kBackground)) {
-    add('4', kColourDigits[(to >> 4) & kForeground]);
-    seq[n++] = ';';
+    *at++ = '4';
+    *at++ = kColourDigits[(to >> 4) & kForeground];
+    *at++ = ';';
   }
-  seq[n - 1] = 'm';  // the last ";", or the "[" itself when nothing changes
-  out.append(seq.data(), n);
+  at[-1] = 'm';  // the last ";", or the "[" itself when nothing changes
+  return at;
 }
 
 }  // namespace
@@ -180,46 +185,44 @@ int keptCells(std::span<const uint16_t> row) {
 }
 
 std::string attributeSequence(uint16_t to, uint16_t from) {
-  std::string seq;
-  appendAttributeSequence(seq, to, from);
-  return seq;
+  std::array<char, kLongestSequence> seq;
+  return std::string(seq.data(), putAttributeSequence(seq.data(), to, from));
 }
 
 std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
-  std::string out;
-  out.reserve(kAnsiStart.size() + kAnsiEnd.size() + size_t(rows) * (size_t(columns) + 16));
-  out += kAnsiStart;
+  const size_t longest_row = kLongestRowStart + size_t(columns) * (kLongestSequence + 1) +
+                             kAnsiEnd.size() + kCrLf.size();
+  const auto buffer =
+      std::make_unique_for_overwrite<char[]>(kAnsiStart.size() + size_t(rows) * longest_row);
+  char* at = put(buffer.get(), kAnsiStart);
   for (int r = 0; r < rows; ++r) {
-    out += "\x1b[";
-    appendRowNumber(out, r + 1);
-    out += ";1H";
+    at = putRowStart(at, r + 1);
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
     uint16_t remembered = kNoAttribute;
-    const int kept = keptCells(row);
-    for (int c = 0; c < kept; ++c) {
-      const uint16_t attribute = row[c] >> 8;
+    for (const uint16_t cell : row.first(keptCells(row))) {
+      const uint16_t attribute = cell >> 8;
       if (attribute != remembered) {
-        appendAttributeSequence(out, attribute, remembered);
+        at = putAttributeSequence(at, attribute, remembered);
         remembered = attribute;
       }
-      out += static_cast<char>(row[c] & 0xFF);
+      *at++ = static_cast<char>(cell & 0xFF);
     }
-    if (r == rows - 1) out += kAnsiEnd;
-    out += kCrLf;
+    if (r == rows - 1) at = put(at, kAnsiEnd);
+    at = put(at, kCrLf);
   }
-  return out;
+  return std::string(buffer.get(), at);
 }
 
 std::string asciiText(std::span<const uint16_t> cells, int columns, int rows) {
-  std::string out;
-  out.reserve(size_t(rows) * (size_t(columns) + kCrLf.size()));
+  const auto buffer =
+      std::make_unique_for_overwrite<char[]>(size_t(rows) * (size_t(columns) + kCrLf.size()));
+  char* at = buffer.get();
   for (int r = 0; r < rows; ++r) {
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
-    const int kept = keptCells(row);
-    for (int c = 0; c < kept; ++c) out += static_cast<char>(row[c] & 0xFF);
-    out += kCrLf;
+    for (const uint16_t cell : row.first(keptCells(row))) *at++ = static_cast<char>(cell & 0xFF);
+    at = put(at, kCrLf);
   }
-  return out;
+  return std::string(buffer.get(), at);
 }
 
 std::optional<std::string_view> extensionFor(uint8_t format_code) {

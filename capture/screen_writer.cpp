@@ -1,6 +1,5 @@
 #include "capture/screen_writer.h"
 
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,14 +50,17 @@ std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record
     advanceCounter(counter);
     record.setCounter(counter);
 
-    const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
-    if (existing.ok) {
-      if (!dos.close(existing.value).ok) return std::nullopt;
-      continue;
+    // "Create new" tests and creates in one step: a name in use, a file that cannot be
+    // opened included, is passed over like any other. DOS 2 knows no such call; there an open
+    // test is all the protection there is against truncating a file.
+    if (!has_create_new) {
+      const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
+      if (existing.ok) {
+        if (!dos.close(existing.value).ok) return std::nullopt;
+        continue;
+      }
+      if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
     }
-    if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
-    // "Create new": a file that appeared since the test is passed over like any other. DOS 2
-    // knows no such call; there the open test is all the protection there is.
     const pc::DosResult created = has_create_new ? dos.createNew(name) : dos.create(name);
     if (created.ok) return created.value;
     if (created.error != pc::dos_error::kFileExists) return std::nullopt;
@@ -71,16 +73,9 @@ bool writeAll(pc::DosCalls& dos, uint16_t handle, pc::FarPtr from, uint16_t coun
   return r.ok && r.value == count;
 }
 
-// Host bytes go out through the buffer in the copy's memory, a full buffer per write.
-bool writeThrough(pc::Memory& mem, pc::DosCalls& dos, uint16_t handle, pc::FarPtr buffer,
-                  std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const auto count = static_cast<uint16_t>(std::min<size_t>(bytes.size(), kWriterBufferBytes));
-    mem.write(buffer, bytes.first(count));
-    if (!writeAll(dos, handle, buffer, count)) return false;
-    bytes = bytes.subspan(count);
-  }
-  return true;
+bool writeAll(pc::DosCalls& dos, uint16_t handle, std::span<const uint8_t> bytes) {
+  uint32_t moved = 0;
+  return dos.write(handle, bytes, moved).ok && moved == bytes.size();
 }
 
 template <typename T>
@@ -100,30 +95,26 @@ std::vector<uint16_t> screenCells(const pc::Memory& mem, const Screen& screen) {
 }
 
 bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t format_code,
-               const Screen& screen, pc::FarPtr buffer) {
-  pc::Memory& mem = m.memory();
+               const Screen& screen) {
   if (format_code == format::kNative || format_code == format::kCom) {
     const bool header_written =
         format_code == format::kNative
-            ? writeThrough(mem, dos, handle, buffer,
-                           bytesOf(nativeHeader(screen.columns, screen.rows)))
-            : writeThrough(mem, dos, handle, buffer,
-                           bytesOf(comProgram(screen.columns, screen.rows)));
-    // The cells go out straight from video memory.
+            ? writeAll(dos, handle, bytesOf(nativeHeader(screen.columns, screen.rows)))
+            : writeAll(dos, handle, bytesOf(comProgram(screen.columns, screen.rows)));
     return header_written && writeAll(dos, handle, {screen.segment, 0}, screen.bytes());
   }
-  const std::vector<uint16_t> cells = screenCells(mem, screen);
+  const std::vector<uint16_t> cells = screenCells(m.memory(), screen);
   const std::string text = format_code == format::kAnsi
                                ? ansiText(cells, screen.columns, screen.rows)
                                : asciiText(cells, screen.columns, screen.rows);
-  return writeThrough(mem, dos, handle, buffer,
-                      std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return writeAll(dos, handle,
+                  std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace
 
 bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
-                     pc::FarPtr buffer, bool has_create_new) {
+                     bool has_create_new) {
   const auto fail = [&] {
     tones.failureSignal();
     if (record.mode() == mode::kInterval) record.setMode(mode::kHotKey);
@@ -138,9 +129,9 @@ bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, 
   const std::optional<uint16_t> handle =
       createNextFile(dos, record, *extension, has_create_new, name);
   if (!handle) return fail();
-  if (!writeBody(m, dos, *handle, format_code, *screen, buffer)) {
+  if (!writeBody(m, dos, *handle, format_code, *screen)) {
     // Emptied first: should the delete fail too, what stays is plainly no capture.
-    if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, buffer, 0);
+    if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, dos.scratch(), 0);
     dos.close(*handle);
     dos.remove(name);
     return fail();

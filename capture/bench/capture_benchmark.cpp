@@ -103,22 +103,6 @@ void BM_RawWriteOf8000Bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_RawWriteOf8000Bytes)->Unit(benchmark::kMicrosecond);
 
-void BM_RawWriteInPieces(benchmark::State& state) {
-  pc::Harness h;
-  startWithBusyScreen(h, "");
-  constexpr pc::FarPtr kNames{0x9000, 0};
-  pc::DosCalls dos(h.machine(), kNames, 0x100);
-  const uint16_t piece = static_cast<uint16_t>(state.range(0));
-  for (auto _ : state) {
-    const pc::DosResult file = dos.createNew("\\RAWWRITE.OX");
-    for (uint16_t at = 0; at < kScreenBytes; at += piece) dos.write(file.value, kScreen + at, piece);
-    dos.close(file.value);
-    state.PauseTiming();
-    removeOrFail(state, h.root() / "RAWWRITE.OX");
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_RawWriteInPieces)->Arg(8000)->Arg(4000)->Arg(1600)->Arg(500)->Arg(80)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

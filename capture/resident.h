@@ -18,11 +18,12 @@ namespace layout {
 inline constexpr uint16_t kSignature = 0x0000;     // signature, then the settings record
 inline constexpr uint16_t kErrorList = 0x0080;     // parameter list of the error restore
 // Names and bytes of DOS calls: a capture's file name, then its file in blocks of this size
-// (the name is done with once its file is created).
+// (the name is done with once its file is created). A whole 80 x 25 plain-text screen, rows
+// and line ends, goes out in one write.
 inline constexpr uint16_t kScratch = 0x0100;
-inline constexpr uint16_t kScratchBytes = 0x0700;
+inline constexpr uint16_t kScratchBytes = 0x0900;
 inline constexpr uint16_t kStackBytes = 0x0800;
-inline constexpr uint32_t kImageBytes = 0x1000;
+inline constexpr uint32_t kImageBytes = 0x1200;
 static_assert(kScratch + kScratchBytes + kStackBytes == kImageBytes);
 }  // namespace layout
 

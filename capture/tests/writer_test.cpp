@@ -283,7 +283,7 @@ TEST(Writer, FailedOrShortWritesDeleteThePartialFile) {
   };
   const Case cases[] = {
       {"/ANSI", "SCRN0000.ANS", 0, std::nullopt}, {"/ANSI", "SCRN0000.ANS", 4, uint16_t{10}},
-      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 1, std::nullopt},
+      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 0, std::nullopt},
       {"/OX", "SCRN0000.OX", 1, uint16_t{100}},   {"/COM", "SCRN0000.COM", 0, std::nullopt}};
   for (const Case& c : cases) {
     Pc pc;

@@ -15,8 +15,8 @@ namespace oxcatch {
 
 // Where things lie in the program's memory behind its PSP. The resident copy keeps all of it.
 namespace layout {
-inline constexpr uint16_t kSignature = 0x0000;     // signature, then the settings record
-inline constexpr uint16_t kErrorList = 0x0080;     // parameter list of the error restore
+inline constexpr uint16_t kSignature = 0x0000;  // signature, then the settings record
+inline constexpr uint16_t kErrorList = 0x0080;  // parameter list of the error restore
 // Names and bytes of DOS calls: a capture's file name, then its file in blocks of this size
 // (the name is done with once its file is created). A whole 80 x 25 plain-text screen, rows
 // and line ends, goes out in one write.

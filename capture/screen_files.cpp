@@ -63,7 +63,9 @@ void putRule(pc::PString<80>& rule) {
   rule.length = static_cast<uint8_t>(rule.chars.size());
 }
 // Screen sizes go in as their low byte.
-uint16_t lowByte(uint16_t value) { return value & 0xFF; }
+uint16_t lowByte(uint16_t value) {
+  return value & 0xFF;
+}
 
 constexpr std::array<uint8_t, kComCodeBytes> kComCode = {
     0xB4, 0x0F, 0xCD, 0x10, 0x8C, 0xCB, 0x8E, 0xDB, 0xBB, 0x00, 0xB0, 0xB4, 0x00, 0x3C, 0x07,
@@ -77,7 +79,9 @@ constexpr std::array<uint8_t, kComCodeBytes> kComCode = {
 
 // The text files are built in a buffer with room for the longest text their screen can give,
 // written through a pointer.
-char* put(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+char* put(char* at, std::string_view text) {
+  return std::copy(text.begin(), text.end(), at);
+}
 
 // ESC "[", the row number, ";1H". At least two digits: a row past 99 (a BDA row count no real
 // mode has) keeps all of its digits, so that the file never sends it to another row.
@@ -190,8 +194,8 @@ std::string attributeSequence(uint16_t to, uint16_t from) {
 }
 
 std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
-  const size_t longest_row = kLongestRowStart + size_t(columns) * (kLongestSequence + 1) +
-                             kAnsiEnd.size() + kCrLf.size();
+  const size_t longest_row =
+      kLongestRowStart + size_t(columns) * (kLongestSequence + 1) + kAnsiEnd.size() + kCrLf.size();
   const auto buffer =
       std::make_unique_for_overwrite<char[]>(kAnsiStart.size() + size_t(rows) * longest_row);
   char* at = put(buffer.get(), kAnsiStart);

@@ -43,6 +43,17 @@ void startWithBusyScreen(pc::Harness& h, const char* tail) {
   }
 }
 
+// Counts every DOS call; hooked before OXCATCH, so the capture's own calls pass through it.
+void countDosCalls(pc::Machine& m, uint64_t& calls) {
+  const pc::FarPtr dos = m.vector(pc::irq::kDos);
+  const pc::FarPtr counter{0x9000, 0};
+  m.placeCode(counter, [&m, &calls, dos](pc::Regs& r) {
+    ++calls;
+    m.callInterruptHandler(dos, r);
+  });
+  m.setVector(pc::irq::kDos, counter);
+}
+
 void removeOrFail(benchmark::State& state, const std::filesystem::path& file) {
   if (!std::filesystem::remove(file)) state.SkipWithError("no file was written");
 }
@@ -50,16 +61,8 @@ void removeOrFail(benchmark::State& state, const std::filesystem::path& file) {
 void BM_CaptureOf80x50Screen(benchmark::State& state) {
   const Format& format = kFormats[state.range(0)];
   pc::Harness h;
-  pc::Machine& m = h.machine();
-  // Counts every DOS call; hooked before OXCATCH, so the capture's own calls pass through it.
   uint64_t dos_calls = 0;
-  const pc::FarPtr dos = m.vector(pc::irq::kDos);
-  const pc::FarPtr counter{0x9000, 0};
-  m.placeCode(counter, [&](pc::Regs& r) {
-    ++dos_calls;
-    m.callInterruptHandler(dos, r);
-  });
-  m.setVector(pc::irq::kDos, counter);
+  countDosCalls(h.machine(), dos_calls);
   startWithBusyScreen(h, format.tail);
 
   h.hold(pc::scan::kCtrl);
@@ -86,9 +89,12 @@ BENCHMARK(BM_CaptureOf80x50Screen)->DenseRange(0, 3)->Unit(benchmark::kMicroseco
 // The raw write: create new, one write of the screen straight from video memory, close.
 void BM_RawWriteOf8000Bytes(benchmark::State& state) {
   pc::Harness h;
+  uint64_t dos_calls = 0;
+  countDosCalls(h.machine(), dos_calls);
   startWithBusyScreen(h, "");
-  constexpr pc::FarPtr kNames{0x9000, 0};  // free memory above the resident copy
+  constexpr pc::FarPtr kNames{0x9000, 0x100};  // free memory above the resident copy
   pc::DosCalls dos(h.machine(), kNames, 0x100);
+  dos_calls = 0;
   for (auto _ : state) {
     const pc::DosResult file = dos.createNew("\\RAWWRITE.OX");
     const pc::DosResult written = dos.write(file.value, kScreen, kScreenBytes);
@@ -100,6 +106,8 @@ void BM_RawWriteOf8000Bytes(benchmark::State& state) {
     removeOrFail(state, h.root() / "RAWWRITE.OX");
     state.ResumeTiming();
   }
+  state.counters["dos_calls"] =
+      static_cast<double>(dos_calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RawWriteOf8000Bytes)->Unit(benchmark::kMicrosecond);
 

@@ -93,6 +93,12 @@ char* putRowStart(char* at, int row) {
   return put(at, ";1H");
 }
 
+// The characters of cells, their low bytes (in a loop the compiler can vectorise).
+char* putCharacters(char* at, std::span<const uint16_t> cells) {
+  return std::transform(cells.begin(), cells.end(), at,
+                        [](uint16_t cell) { return static_cast<char>(cell & 0xFF); });
+}
+
 // The longest sequence: ESC "[0;1;5;3x;4xm".
 constexpr size_t kLongestSequence = 14;
 
@@ -202,14 +208,17 @@ std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
   for (int r = 0; r < rows; ++r) {
     at = putRowStart(at, r + 1);
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
+    // Runs of cells in one attribute: the sequence, then the run's characters.
+    const size_t kept = static_cast<size_t>(keptCells(row));
     uint16_t remembered = kNoAttribute;
-    for (const uint16_t cell : row.first(keptCells(row))) {
-      const uint16_t attribute = cell >> 8;
-      if (attribute != remembered) {
-        at = putAttributeSequence(at, attribute, remembered);
-        remembered = attribute;
-      }
-      *at++ = static_cast<char>(cell & 0xFF);
+    for (size_t c = 0; c < kept;) {
+      const uint16_t attribute = row[c] >> 8;
+      at = putAttributeSequence(at, attribute, remembered);
+      remembered = attribute;
+      size_t end = c + 1;
+      while (end < kept && row[end] >> 8 == attribute) ++end;
+      at = putCharacters(at, row.subspan(c, end - c));
+      c = end;
     }
     if (r == rows - 1) at = put(at, kAnsiEnd);
     at = put(at, kCrLf);
@@ -223,7 +232,7 @@ std::string asciiText(std::span<const uint16_t> cells, int columns, int rows) {
   char* at = buffer.get();
   for (int r = 0; r < rows; ++r) {
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
-    for (const uint16_t cell : row.first(keptCells(row))) *at++ = static_cast<char>(cell & 0xFF);
+    at = putCharacters(at, row.first(keptCells(row)));
     at = put(at, kCrLf);
   }
   return std::string(buffer.get(), at);

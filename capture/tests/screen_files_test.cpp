@@ -171,6 +171,30 @@ TEST(AnsiWriter, RowsWithCursorSequencesColourChangesAndTrimming) {
             "\x1b[03;1H\x1b[0m   \x1b[30;44m \x1b[0m\x1b[K\r\n");
 }
 
+TEST(AnsiWriter, EveryCellInAColourOfItsOwnGivesEachItsSequence) {
+  // The longest text a screen can give: a sequence before every cell, the longest ones where
+  // blink and bright come and go. Each cell as the format defines it, one after the other.
+  const uint8_t attrs[] = {0x8F, 0x1E, 0xEC, 0x07, 0xFF, 0x70, 0x0F, 0x9E};
+  constexpr int kColumns = 132, kRows = 3;
+  std::vector<uint16_t> cells;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    cells.push_back(cell(char('!' + i % 90), attrs[(i * 5 + i / 7) % std::size(attrs)]));
+  }
+  std::string expected = "\x1b[40m\x1b[2J";
+  for (int r = 0; r < kRows; ++r) {
+    expected += "\x1b[0" + std::to_string(r + 1) + ";1H";
+    uint16_t remembered = 0xFFFF;
+    for (int c = 0; c < kColumns; ++c) {
+      const uint16_t word = cells[size_t(r) * kColumns + c];
+      if (word >> 8 != remembered) expected += attributeSequence(word >> 8, remembered);
+      remembered = word >> 8;
+      expected += char(word & 0xFF);
+    }
+    expected += r == kRows - 1 ? "\x1b[0m\x1b[K\r\n" : "\r\n";
+  }
+  EXPECT_EQ(ansi(cells, kColumns, kRows), expected);
+}
+
 TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {
   const std::string out = ansi(screenOf(1, std::vector<std::string>(120, ""), 0x07), 1, 120);
   EXPECT_NE(out.find("\r\n\x1b[09;1H\r\n\x1b[10;1H"), std::string::npos);

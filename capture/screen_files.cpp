@@ -1,7 +1,9 @@
 #include "capture/screen_files.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -97,6 +99,25 @@ char* putRowStart(char* at, int row) {
 char* putCharacters(char* at, std::span<const uint16_t> cells) {
   return std::transform(cells.begin(), cells.end(), at,
                         [](uint16_t cell) { return static_cast<char>(cell & 0xFF); });
+}
+
+// The end of the run of cells in `attribute` that starts at `from`. Four cells are compared
+// at a time where the host keeps them in order in a 64-bit word.
+size_t runEnd(std::span<const uint16_t> cells, size_t from, uint16_t attribute) {
+  size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEachCell = 0x0001000100010001;
+    constexpr uint64_t kAttributeBytes = 0xFF00FF00FF00FF00;
+    const uint64_t run = kEachCell * (uint64_t{attribute} << 8);
+    for (; i + 4 <= cells.size(); i += 4) {
+      uint64_t four;
+      std::memcpy(&four, cells.data() + i, sizeof four);
+      const uint64_t other = (four ^ run) & kAttributeBytes;
+      if (other != 0) return i + static_cast<size_t>(std::countr_zero(other)) / 16;
+    }
+  }
+  while (i < cells.size() && cells[i] >> 8 == attribute) ++i;
+  return i;
 }
 
 // The longest sequence: ESC "[0;1;5;3x;4xm".
@@ -209,15 +230,14 @@ std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
     at = putRowStart(at, r + 1);
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);
     // Runs of cells in one attribute: the sequence, then the run's characters.
-    const size_t kept = static_cast<size_t>(keptCells(row));
+    const std::span<const uint16_t> kept = row.first(keptCells(row));
     uint16_t remembered = kNoAttribute;
-    for (size_t c = 0; c < kept;) {
-      const uint16_t attribute = row[c] >> 8;
+    for (size_t c = 0; c < kept.size();) {
+      const uint16_t attribute = kept[c] >> 8;
       at = putAttributeSequence(at, attribute, remembered);
       remembered = attribute;
-      size_t end = c + 1;
-      while (end < kept && row[end] >> 8 == attribute) ++end;
-      at = putCharacters(at, row.subspan(c, end - c));
+      const size_t end = runEnd(kept, c + 1, attribute);
+      at = putCharacters(at, kept.subspan(c, end - c));
       c = end;
     }
     if (r == rows - 1) at = put(at, kAnsiEnd);

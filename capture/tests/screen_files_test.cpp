@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,28 +172,37 @@ TEST(AnsiWriter, RowsWithCursorSequencesColourChangesAndTrimming) {
             "\x1b[03;1H\x1b[0m   \x1b[30;44m \x1b[0m\x1b[K\r\n");
 }
 
-TEST(AnsiWriter, EveryCellInAColourOfItsOwnGivesEachItsSequence) {
-  // The longest text a screen can give: a sequence before every cell, the longest ones where
-  // blink and bright come and go. Each cell as the format defines it, one after the other.
-  const uint8_t attrs[] = {0x8F, 0x1E, 0xEC, 0x07, 0xFF, 0x70, 0x0F, 0x9E};
-  constexpr int kColumns = 132, kRows = 3;
-  std::vector<uint16_t> cells;
-  for (int i = 0; i < kColumns * kRows; ++i) {
-    cells.push_back(cell(char('!' + i % 90), attrs[(i * 5 + i / 7) % std::size(attrs)]));
-  }
-  std::string expected = "\x1b[40m\x1b[2J";
-  for (int r = 0; r < kRows; ++r) {
-    expected += "\x1b[0" + std::to_string(r + 1) + ";1H";
+// The .ANS text as the format defines it: cell by cell, a sequence where the colour changes.
+std::string ansiCellByCell(const std::vector<uint16_t>& cells, int columns, int rows) {
+  std::string text = "\x1b[40m\x1b[2J";
+  for (int r = 0; r < rows; ++r) {
+    text += "\x1b[" + std::string(r < 9 ? "0" : "") + std::to_string(r + 1) + ";1H";
+    const std::span<const uint16_t> row(cells.data() + size_t(r) * columns, size_t(columns));
     uint16_t remembered = 0xFFFF;
-    for (int c = 0; c < kColumns; ++c) {
-      const uint16_t word = cells[size_t(r) * kColumns + c];
-      if (word >> 8 != remembered) expected += attributeSequence(word >> 8, remembered);
-      remembered = word >> 8;
-      expected += char(word & 0xFF);
+    for (int c = 0; c < keptCells(row); ++c) {
+      if (row[c] >> 8 != remembered) text += attributeSequence(row[c] >> 8, remembered);
+      remembered = row[c] >> 8;
+      text += char(row[c] & 0xFF);
     }
-    expected += r == kRows - 1 ? "\x1b[0m\x1b[K\r\n" : "\r\n";
+    text += r == rows - 1 ? "\x1b[0m\x1b[K\r\n" : "\r\n";
   }
-  EXPECT_EQ(ansi(cells, kColumns, kRows), expected);
+  return text;
+}
+
+TEST(AnsiWriter, ColourRunsOfEveryLengthAsTheCellByCellDefinitionHasThem) {
+  // Every cell in a colour of its own gives the longest text (blink and bright come and go);
+  // runs of 1 to 20 cells start and end anywhere.
+  const uint8_t attrs[] = {0x8F, 0x1E, 0xEC, 0x07, 0xFF, 0x70, 0x0F, 0x9E};
+  constexpr int kColumns = 132, kRows = 12;
+  std::vector<uint16_t> own_colours, runs;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const char ch = char('!' + i % 90);
+    own_colours.push_back(cell(ch, attrs[(i * 5 + i / 7) % std::size(attrs)]));
+    runs.push_back(cell(ch, attrs[(i / (1 + i / 79 % 20)) % std::size(attrs)]));
+  }
+  for (const auto* cells : {&own_colours, &runs}) {
+    EXPECT_EQ(ansi(*cells, kColumns, kRows), ansiCellByCell(*cells, kColumns, kRows));
+  }
 }
 
 TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {

@@ -62,8 +62,8 @@ std::vector<uint16_t> Grid(Library& lib) {
   for (int r = 0; r < oxfonts::kGridHeight; ++r) {
     for (int c = 0; c < oxfonts::kGridWidth; ++c) {
       cells.push_back(lib.kit.machine.memory().read16(
-          lib.kit.ScreenCells + static_cast<uint16_t>(2 * ((oxfonts::kGridTop - 1 + r) * 80 +
-                                                           oxfonts::kGridLeft - 1 + c))));
+          lib.kit.screen_cells + static_cast<uint16_t>(2 * ((oxfonts::kGridTop - 1 + r) * 80 +
+                                                            oxfonts::kGridLeft - 1 + c))));
     }
   }
   return cells;

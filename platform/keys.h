@@ -8,15 +8,22 @@ namespace pc {
 namespace scan {
 inline constexpr uint8_t kEsc = 0x01;
 inline constexpr uint8_t k1 = 0x02;
+inline constexpr uint8_t k2 = 0x03;
+inline constexpr uint8_t k6 = 0x07;
 inline constexpr uint8_t k0 = 0x0B;
+inline constexpr uint8_t kMinus = 0x0C;
 inline constexpr uint8_t kBackspace = 0x0E;
 inline constexpr uint8_t kTab = 0x0F;
 inline constexpr uint8_t kQ = 0x10;
+inline constexpr uint8_t kLeftBracket = 0x1A;
+inline constexpr uint8_t kRightBracket = 0x1B;
 inline constexpr uint8_t kEnter = 0x1C;
 inline constexpr uint8_t kCtrl = 0x1D;
 inline constexpr uint8_t kA = 0x1E;
 inline constexpr uint8_t kLeftShift = 0x2A;
+inline constexpr uint8_t kBackslash = 0x2B;
 inline constexpr uint8_t kZ = 0x2C;
+inline constexpr uint8_t kSlash = 0x35;  // with E0h: the keypad's /
 inline constexpr uint8_t kRightShift = 0x36;
 inline constexpr uint8_t kKeypadStar = 0x37;
 inline constexpr uint8_t kAlt = 0x38;
@@ -43,12 +50,14 @@ inline constexpr uint8_t kF11 = 0x57;
 inline constexpr uint8_t kF12 = 0x58;
 inline constexpr uint8_t kRelease = 0x80;         // added to a make code
 inline constexpr uint8_t kExtendedPrefix = 0xE0;  // grey keys and the right Ctrl and Alt
-inline constexpr uint8_t fKey(int n) { return n <= 10 ? kF1 + n - 1 : kF11 + n - 11; }
+inline constexpr uint8_t fKey(int n) {
+  return n <= 10 ? kF1 + n - 1 : kF11 + n - 11;
+}
 }  // namespace scan
 
 // Modifiers held around a stroke.
 namespace mod {
-inline constexpr uint8_t kShift = 0x01;       // left Shift
+inline constexpr uint8_t kShift = 0x01;  // left Shift
 inline constexpr uint8_t kCtrl = 0x02;
 inline constexpr uint8_t kAlt = 0x04;
 inline constexpr uint8_t kRightShift = 0x08;
@@ -62,7 +71,10 @@ struct Stroke {
 };
 
 // The stroke that types a code page 437 character on a US keyboard: printable ASCII, Enter
-// (0Dh), Tab, Backspace, Esc and Ctrl-letters (01h-1Ah). Other characters are not on keys.
+// (0Dh), Tab, Backspace, Esc, and the other control characters as the BIOS makes them with Ctrl
+// alone: Ctrl-2 00h, Ctrl-A to Ctrl-Z 01h-1Ah, Ctrl-backslash 1Ch, Ctrl-] 1Dh, Ctrl-6 1Eh and
+// Ctrl-minus 1Fh. Other characters are not on keys. The letter, digit and punctuation keys are
+// named by the character they type: strokeForChar('x')->scan.
 std::optional<Stroke> strokeForChar(uint8_t ch);
 // Grey keys by scan code (arrows, Home, End, PgUp, PgDn, Ins, Del): the stroke with E0h.
 Stroke greyKey(uint8_t scan_code, uint8_t mods = 0);

@@ -12,6 +12,7 @@
 #include "platform/interrupts.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/video_calls.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ constexpr pc::FarPtr kScreen{0xB800, 0};
 void startWithBusyScreen(pc::Harness& h, const char* tail) {
   pc::Machine& m = h.machine();
   h.start(oxcatchProgram(), tail);
-  pc::Regs r;
-  r.ax = 0x1112;  // 8 x 8 character set: 50 rows
-  m.interrupt(pc::irq::kVideo, r);
+  pc::VideoCalls(m).load8x8Font();  // 50 rows
   for (uint16_t i = 0; i < kColumns * kRows; ++i) {
     const uint8_t ch = (i % 7 == 0) ? ' ' : static_cast<uint8_t>('A' + i % 26);
     const uint8_t attr = static_cast<uint8_t>(0x07 + (i / 13) % 5 * 0x10);

@@ -17,7 +17,7 @@ struct Capture {
 };
 
 // Installs OXCATCH with `tail`, then captures a busy screen with `fault` (or recording).
-Capture CaptureWith(const char* tail, const pc::SweepFault* fault,
+Capture captureWith(const char* tail, const pc::SweepFault* fault,
                     std::vector<pc::DosCallRecord>* calls, size_t* path_start) {
   Pc pc;
   pc.m().dos().recordCalls();
@@ -44,13 +44,13 @@ TEST(FaultSweep, CaptureIsWholeOrAbsent) {
     SCOPED_TRACE(tail);
     std::vector<pc::DosCallRecord> calls;
     size_t path_start = 0;
-    const Capture whole = CaptureWith(tail, nullptr, &calls, &path_start);
+    const Capture whole = captureWith(tail, nullptr, &calls, &path_start);
     ASSERT_FALSE(whole.file.empty());
     const std::vector<pc::SweepFault> faults = pc::singleFaults(calls, "SCRN", path_start);
     ASSERT_GE(faults.size(), 4u);
     for (const pc::SweepFault& f : faults) {
       SCOPED_TRACE(f.label);
-      const Capture c = CaptureWith(tail, &f, nullptr, nullptr);
+      const Capture c = captureWith(tail, &f, nullptr, nullptr);
       EXPECT_TRUE(c.file.empty() || c.file == whole.file) << c.file.size() << " bytes";
       EXPECT_EQ(c.files, c.file.empty() ? 0 : 1);
     }

@@ -6,6 +6,7 @@
 
 #include "capture/tests/fixture.h"
 #include "platform/video.h"
+#include "platform/video_calls.h"
 
 namespace oxcatch::testing {
 namespace {
@@ -56,9 +57,7 @@ TEST(Writer, NativeAndComFilesCarryTheWholeScreen) {
     Pc pc;
     pc.start(c.tail);
     if (c.rows == 50) {
-      pc::Regs r;
-      r.ax = 0x1112;  // the 8 x 8 character set: 50 rows
-      pc.m().interrupt(pc::irq::kVideo, r);
+      pc::VideoCalls(pc.m()).load8x8Font();  // 50 rows
     }
     ASSERT_EQ(pc.mem().read8(pc::bda::at(pc::bda::kRowsMinusOne)) + 1, c.rows);
     for (int i = 0; i < 80 * c.rows; ++i) {
@@ -119,9 +118,7 @@ TEST(Writer, PageZeroIsCapturedWhilePageOneIsShown) {
   Pc pc;
   pc.start("/ASCII");
   pc.putCells(kColourText, {cell('0', 0x07)});
-  pc::Regs r;
-  r.ax = 0x0501;  // show display page 1
-  pc.m().interrupt(pc::irq::kVideo, r);
+  pc::VideoCalls(pc.m()).selectPage(1);
   pc.putCells(pc.m().video().pageStart(), {cell('1', 0x07)});
   pc.pressHotKey();
   EXPECT_EQ(pc.h.readFile("SCRN0000.ASC").substr(0, 3), "0\r\n");

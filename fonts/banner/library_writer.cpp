@@ -39,7 +39,7 @@ std::string CharName(uint8_t c) {
 void ShowGrid(oxfonts::Library& lib, const SymbolGrid& grid) {
   pc::Memory& memory = lib.kit.machine.memory();
   auto cell = [&](int column, int row) {
-    return lib.kit.ScreenCells +
+    return lib.kit.screen_cells +
            static_cast<uint16_t>(2 * ((row - 1) * oxfonts::kScreenColumns + (column - 1)));
   };
   for (int r = 0; r < kGridRows; ++r) {

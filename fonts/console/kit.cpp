@@ -1,10 +1,8 @@
 #include "fonts/console/kit.h"
 
-#include "platform/cpu.h"
 #include "platform/dos_calls.h"
-#include "platform/interrupts.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/video_calls.h"
 
 namespace oxfonts {
 
@@ -41,20 +39,14 @@ constexpr uint32_t kErrorToneMs = 50;
 Kit::Kit(pc::Machine& m, pc::DosCalls& d) : machine(m), dos(d), console(m) {}
 
 void ConsoleStartup(Kit& kit) {
-  pc::Regs r;
-  r.setAh(pc::video_fn::kGetMode);
-  kit.machine.interrupt(pc::irq::kVideo, r);
-  kit.VideoMode = r.al();
-  kit.ScreenCells = {
-      kit.VideoMode == kMonochromeMode ? pc::kMonoTextSegment : pc::kColorTextSegment, 0};
-  kit.StartupCursorShape = kit.console.cursorShape() & kShapeMask;
+  pc::VideoCalls video(kit.machine);
+  kit.video_mode = video.mode();
+  kit.screen_cells = {
+      kit.video_mode == kMonochromeMode ? pc::kMonoTextSegment : pc::kColorTextSegment, 0};
+  kit.startup_cursor_shape = kit.console.cursorShape() & kShapeMask;
   // Through DOS, so that the console's notion of the cursor and DOS's agree before we read.
   kit.dos.writeStandardOutput(std::string_view(" \b", 2));
-  pc::Regs cell;
-  cell.setAh(pc::video_fn::kReadCell);
-  cell.setBh(0);
-  kit.machine.interrupt(pc::irq::kVideo, cell);
-  kit.console.setAttribute(cell.ah());
+  kit.console.setAttribute(static_cast<uint8_t>(video.readCell(0) >> 8));
 }
 
 uint8_t MonochromeAttribute(uint16_t video_mode, uint8_t a) {
@@ -67,7 +59,7 @@ uint8_t MonochromeAttribute(uint16_t video_mode, uint8_t a) {
 }
 
 void SetColor(Kit& kit, uint8_t attribute) {
-  kit.console.setAttribute(MonochromeAttribute(kit.VideoMode, attribute));
+  kit.console.setAttribute(MonochromeAttribute(kit.video_mode, attribute));
 }
 
 void PutText(Kit& kit, std::string_view text) {
@@ -161,8 +153,8 @@ void HideCursor(Kit& kit) {
 }
 
 void ShowCursor(Kit& kit) {
-  kit.console.setCursorShape(kit.VideoMode == kMonochromeMode ? kit.StartupCursorShape
-                                                              : kColourShape);
+  kit.console.setCursorShape(kit.video_mode == kMonochromeMode ? kit.startup_cursor_shape
+                                                               : kColourShape);
 }
 
 void AlarmBeep(Kit& kit) {

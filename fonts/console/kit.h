@@ -49,9 +49,9 @@ struct Kit {
   pc::Machine& machine;
   pc::DosCalls& dos;
   pc::Console console;
-  uint16_t VideoMode = 3;
-  pc::FarPtr ScreenCells{pc::kColorTextSegment, 0};
-  uint16_t StartupCursorShape = 0x0607;
+  uint16_t video_mode = 3;
+  pc::FarPtr screen_cells{pc::kColorTextSegment, 0};
+  uint16_t startup_cursor_shape = 0x0607;
 };
 
 // Records the video mode, the screen cells, the cursor shape and the colour under the cursor.

@@ -97,7 +97,7 @@ TEST(ConsoleKit, ShowCursorRestoresTheStartShapeOnlyInMonochrome) {
     pc::Harness h(config);
     uint16_t start = 0, shown = 0;
     h.start(KitProgram([&](Kit& kit) {
-      start = kit.StartupCursorShape;
+      start = kit.startup_cursor_shape;
       HideCursor(kit);
       ShowCursor(kit);
       shown = kit.console.cursorShape();

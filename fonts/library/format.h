@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/le_fields.h"
+
 namespace oxfonts {
 
 inline constexpr size_t kSignatureSize = 20;
@@ -53,26 +55,32 @@ inline constexpr uint8_t kLineEnd = 0x0D;
 inline constexpr uint8_t kDescenderMark = 0x26;  // '&'
 inline constexpr uint8_t kSolidSpace = 0xFF;
 
-// The 213-byte font header, byte for byte as on disk (multi-byte fields little-endian).
+// The 213-byte font header, byte for byte as on disk.
 struct FontHeader {
-  uint8_t key[kHeaderKeySize];
-  uint8_t name[1 + kMaxNameLength];  // length byte, then 12 character positions
-  uint8_t reserved[4];               // carry nothing; new fonts write zero
+  std::array<uint8_t, kHeaderKeySize> key;
+  pc::PString<kMaxNameLength> name;  // the length byte may say more than 12: it is not trusted
+  std::array<uint8_t, 4> reserved;   // carry nothing; new fonts write zero
   uint8_t type;
   uint8_t spacing;
-  uint8_t data_size[2];
-  uint8_t offsets[2 * kSymbolCount];  // signed 16-bit per character 33..126, -1 for none
+  pc::Le16 data_size;
+  std::array<pc::LeS16, kSymbolCount> offsets;  // per character 33..126, kNoSymbol for none
 
-  bool hasKey() const;
-  std::string fontName() const;  // at most 12 characters, whatever the length byte says
-  void setFontName(std::string_view name);
-  uint16_t dataSize() const;
-  void setDataSize(uint16_t size);
-  int16_t offset(int ch) const;  // ch from 33 to 126
-  void setOffset(int ch, int16_t offset);
+  bool hasKey() const { return key == kHeaderKey; }
+  std::string fontName() const { return name.text(); }  // at most 12 characters
+  void setFontName(std::string_view text) { name.set(text); }
+  uint16_t dataSize() const { return data_size; }
+  void setDataSize(uint16_t size) { data_size = size; }
+  int16_t offset(int ch) const { return offsets[ch - kFirstSymbol]; }  // ch from 33 to 126
+  void setOffset(int ch, int16_t value) { offsets[ch - kFirstSymbol] = value; }
 };
-static_assert(sizeof(FontHeader) == 213, "a font header is 213 bytes on disk");
-inline constexpr size_t kHeaderSize = sizeof(FontHeader);
+inline constexpr size_t kHeaderSize = 213;
+static_assert(sizeof(FontHeader) == kHeaderSize && alignof(FontHeader) == 1);
+static_assert(offsetof(FontHeader, name) == 4);
+static_assert(offsetof(FontHeader, reserved) == 17);
+static_assert(offsetof(FontHeader, type) == 21);
+static_assert(offsetof(FontHeader, spacing) == 22);
+static_assert(offsetof(FontHeader, data_size) == 23);
+static_assert(offsetof(FontHeader, offsets) == 25);
 
 // Offsets of the header fields, for code that works on raw bytes.
 inline constexpr size_t kNameField = offsetof(FontHeader, name);

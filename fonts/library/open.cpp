@@ -90,7 +90,7 @@ void ExamineCandidate(Library& lib, uint32_t q, std::span<const uint8_t> bytes) 
   std::memcpy(&lib.header, bytes.data(), kHeaderSize);
   FontHeader& h = lib.header;
   if (!h.hasKey() || h.type > kLastFontType || h.spacing > kMaxSpacing) return;
-  if (h.name[0] < 1 || h.name[0] > kMaxNameLength) return;
+  if (h.name.length < 1 || h.name.length > kMaxNameLength) return;
   int largest = kNoSymbol;
   for (int ch = kFirstSymbol; ch <= kLastSymbol; ++ch) {
     // A signed 16-bit offset that is not negative lies below the largest data size.

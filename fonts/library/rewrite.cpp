@@ -64,6 +64,8 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t from, uint32_t library
                    uint32_t count, uint16_t data_size, bool& in_file) {
   in_file = true;
   std::array<uint8_t, kCopyPiece> piece;
+  pc::Le16 stored_size;
+  stored_size = data_size;
   uint32_t done = 0;
   bool library_ended = false;
   while (count > 0) {
@@ -84,9 +86,9 @@ bool CopyFontBytes(Library& lib, TempFile& temp, uint32_t from, uint32_t library
       }
     }
     std::fill(piece.begin() + arrived, piece.begin() + n, kLineEnd);
-    for (size_t b = 0; b < 2; ++b) {
+    for (size_t b = 0; b < stored_size.bytes.size(); ++b) {
       uint32_t at = kDataSizeField + b;
-      if (at >= done && at < done + n) piece[at - done] = (data_size >> (8 * b)) & 0xFF;
+      if (at >= done && at < done + n) piece[at - done] = stored_size.bytes[b];
     }
     if (!WriteBlock(lib, temp.handle, std::span(piece.data(), n))) {
       TempFileFailed(lib, temp);

@@ -44,7 +44,7 @@ bool OnScreen(int column, int row) {
 }
 
 pc::FarPtr CellAddress(const Library& lib, int column, int row) {
-  return lib.kit.ScreenCells +
+  return lib.kit.screen_cells +
          static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + (column - 1)));
 }
 

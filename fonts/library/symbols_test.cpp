@@ -87,7 +87,7 @@ class FontBench {
 
 void PutCell(Library& lib, int column, int row, uint8_t ch, uint8_t attribute) {
   lib.kit.machine.memory().write16(
-      lib.kit.ScreenCells + static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1)),
+      lib.kit.screen_cells + static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1)),
       static_cast<uint16_t>(ch | attribute << 8));
 }
 
@@ -353,7 +353,7 @@ TEST(DrawSymbol, CellsOffTheScreenAreNotDrawnAnywhere) {
     ClearScreen(lib);
     DrawSymbol(lib, 'A', 78, 24, kNoCellLimit, true);
     DrawSymbol(lib, 'A', -2, 1, kNoCellLimit, true);
-    page_behind = lib.kit.machine.memory().bytes(lib.kit.ScreenCells + 4000, 400);
+    page_behind = lib.kit.machine.memory().bytes(lib.kit.screen_cells + 4000, 400);
   });
   pc::Harness& h = bench.harness();
   EXPECT_EQ(ScreenText(h, 78, 24, 3), "ABC");
@@ -408,12 +408,12 @@ TEST(DrawSymbol, RandomDataNeverReachesPastTheDataOrTheScreen) {
       std::fill(lib.data.begin() + font.data.size(), lib.data.end(), kBehind);
       ClearScreen(lib);
       pc::Memory& memory = lib.kit.machine.memory();
-      around_before = memory.bytes(lib.kit.ScreenCells + 4000, 4000);
+      around_before = memory.bytes(lib.kit.screen_cells + 4000, 4000);
       for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
         DrawSymbol(lib, static_cast<uint8_t>(c), pick(-40, 100), pick(-30, 40),
                    pick(0, 1) ? kNoCellLimit : pick(0, 40), pick(0, 1) == 1);
       }
-      around_after = memory.bytes(lib.kit.ScreenCells + 4000, 4000);
+      around_after = memory.bytes(lib.kit.screen_cells + 4000, 4000);
     });
     EXPECT_EQ(around_after, around_before);
     for (int row = 1; row <= kScreenRows; ++row) {

@@ -31,7 +31,7 @@ void MarkFontEntry(Library& lib, int position, uint8_t background) {
   const int first = (FontEntryRow(position) - 1) * kScreenColumns + FontEntryColumn(position) - 1 +
                     kMarkColumnOffset;
   for (int i = 0; i < kMarkCells; ++i) {
-    const pc::FarPtr attribute = lib.kit.ScreenCells + static_cast<uint16_t>(2 * (first + i) + 1);
+    const pc::FarPtr attribute = lib.kit.screen_cells + static_cast<uint16_t>(2 * (first + i) + 1);
     memory.write8(attribute, (memory.read8(attribute) & ~kBackgroundBits) | background);
   }
 }
@@ -39,7 +39,7 @@ void MarkFontEntry(Library& lib, int position, uint8_t background) {
 // The position the user chooses, 0 on Esc.
 int ChooseFont(Library& lib) {
   Kit& kit = lib.kit;
-  const uint8_t mark = kit.VideoMode == kMonochromeMode ? kMarkMonochrome : kMarkColour;
+  const uint8_t mark = kit.video_mode == kMonochromeMode ? kMarkMonochrome : kMarkColour;
   int selected = 1;
   int shown = 0;
   lib.last_key = 0;

@@ -81,7 +81,7 @@ void ShowSymbolKey(Menu& m, uint8_t c, bool highlight) {
   const bool second_row = c >= kSecondRowStart;
   const uint8_t first = second_row ? kSecondRowStart : kFirstSymbol;
   kit.console.gotoXY(kChartColumn + (c - first), kChartTopRow + (second_row ? 1 : 0));
-  SetColor(kit, kChartColours[kit.VideoMode == kMonochromeMode][highlight][Defined(m.lib, c)]);
+  SetColor(kit, kChartColours[kit.video_mode == kMonochromeMode][highlight][Defined(m.lib, c)]);
   PutChar(kit, c);
   if (highlight) m.highlighted = c;
 }

@@ -87,7 +87,7 @@ constexpr uint8_t kCtrlDown[] = {0x91, 0x96, 0xA4};
 }  // namespace sc
 
 pc::FarPtr ScreenAddress(const Kit& kit, int column, int row) {
-  return kit.ScreenCells + static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1));
+  return kit.screen_cells + static_cast<uint16_t>(2 * ((row - 1) * kScreenColumns + column - 1));
 }
 
 // Grid column c, row r is screen cell r * 80 + c + 343 counted from 0.
@@ -119,7 +119,7 @@ void DrawEditorScreen(Editor& e, uint8_t c) {
   SetColor(kit, attr::kWhite);
   kit.console.window(1, 1, kScreenColumns, kScreenRows);
   kit.console.clearScreen();
-  FillCells(kit, kit.ScreenCells, kShadedRows * kScreenColumns, kShadeCell);
+  FillCells(kit, kit.screen_cells, kShadedRows * kScreenColumns, kShadeCell);
   e.colour = attr::kWhite;
   DrawFrameRow(e, kGridTop - 1, 0xDA, kHorizontalLine, kFrameAttribute, 0xBF);
   for (int row = kGridTop; row <= kGridBottom; ++row) {
@@ -166,7 +166,7 @@ void UpdateStatusLine(Editor& e) {
     SetColor(kit, attr::kYellow);
     PutText(kit, "       Set:" + std::to_string(keep.key_set) + " ");
     const uint8_t char_attribute =
-        kit.VideoMode == kMonochromeMode ? kKeyCharMonoAttribute : kKeyCharAttribute;
+        kit.video_mode == kMonochromeMode ? kKeyCharMonoAttribute : kKeyCharAttribute;
     for (int i = 1; i <= kFunctionKeys; ++i) {
       kit.console.gotoXY(kKeyLabelColumn + kKeyLabelStep * i, kStatusRow);
       PutChar(kit, kBlank);
@@ -174,7 +174,7 @@ void UpdateStatusLine(Editor& e) {
       PutText(kit, std::to_string(i) + "=");
       const int column = i < kFunctionKeys ? kKeyCharColumn + kKeyLabelStep * i : kScreenColumns;
       kit.machine.memory().write16(
-          kit.ScreenCells +
+          kit.screen_cells +
               static_cast<uint16_t>(2 * ((kStatusRow - 1) * kScreenColumns + column - 1)),
           static_cast<uint16_t>(FunctionKeyChar(keep.key_set, i) | char_attribute << 8));
     }
@@ -438,7 +438,7 @@ void RestoreEditWindow(Editor& e) {
 }
 
 void OpenOverlayScreen(Editor& e) {
-  e.kit.machine.memory().read(e.kit.ScreenCells, e.overlay);
+  e.kit.machine.memory().read(e.kit.screen_cells, e.overlay);
   UseFullScreen(e);
   SetColor(e.kit, attr::kYellow);
   e.kit.console.clearScreen();
@@ -446,7 +446,7 @@ void OpenOverlayScreen(Editor& e) {
 
 void CloseOverlayScreen(Editor& e) {
   RestoreEditWindow(e);
-  e.kit.machine.memory().write(e.kit.ScreenCells, e.overlay);
+  e.kit.machine.memory().write(e.kit.screen_cells, e.overlay);
 }
 
 void PlaceCharacter(Editor& e, uint8_t c) {

@@ -21,15 +21,6 @@ constexpr uint8_t kTabChar = 0x09;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kReturn = 0x0D;
 
-// Scan codes the named constants of keys.h leave out.
-constexpr uint8_t kScan2 = 0x03;
-constexpr uint8_t kScan6 = 0x07;
-constexpr uint8_t kScanMinus = 0x0C;
-constexpr uint8_t kScanLeftBracket = 0x1A;
-constexpr uint8_t kScanRightBracket = 0x1B;
-constexpr uint8_t kScanBackslash = 0x2B;
-constexpr uint8_t kScanSlash = 0x35;
-
 // Modifier bits of xterm's and kitty's parameters (the parameter is 1 + these bits).
 constexpr unsigned kTermShift = 1;
 constexpr unsigned kTermAlt = 2;
@@ -89,22 +80,14 @@ unsigned modifierBits(unsigned param) {
   return param > 1 ? param - 1 : 0;
 }
 
-// The key a printable or control character types, without the modifiers it needs.
+// The key a printable character, or a control character with a key of its own, types.
 std::optional<Stroke> keyForCode(unsigned code) {
-  switch (code) {
-    case kReturn:
-      return plain(scan::kEnter);
-    case kTabChar:
-      return plain(scan::kTab);
-    case kDel:
-    case kBackspaceChar:
-      return plain(scan::kBackspace);
-    case kEsc:
-      return plain(scan::kEsc);
-    default:
-      break;
+  if (code == kDel) return plain(scan::kBackspace);  // what most terminals send for Backspace
+  const bool own_key =
+      code == kReturn || code == kTabChar || code == kBackspaceChar || code == kEsc;
+  if (own_key || (code >= 0x20 && code < kDel)) {
+    return pc::strokeForChar(static_cast<uint8_t>(code));
   }
-  if (code >= 0x20 && code < 0x7F) return pc::strokeForChar(static_cast<uint8_t>(code));
   return std::nullopt;
 }
 
@@ -145,7 +128,7 @@ std::optional<Stroke> kittyFunctionalKey(unsigned code) {
     case kKittyKeypadDecimal:
       return pc::strokeForChar('.');
     case kKittyKeypadDivide:
-      return grey(kScanSlash);
+      return grey(scan::kSlash);
     case kKittyKeypadMultiply:
       return plain(scan::kKeypadStar);
     case kKittyKeypadSubtract:
@@ -172,28 +155,11 @@ bool isModifierKey(const Stroke& s) {
          s.scan == scan::kAlt;
 }
 
-// The key a Ctrl character (00h-1Fh) comes from; Tab, Enter, Backspace and Esc are their own keys.
+// The key a control character (00h-1Fh) comes from: the PC's own, except that a line feed is
+// what terminals send for Ctrl-Enter.
 Stroke keyForControl(uint8_t c) {
-  switch (c) {
-    case 0x00:
-      return Stroke{kScan2, false, mod::kCtrl};
-    case 0x1C:
-      return Stroke{kScanBackslash, false, mod::kCtrl};
-    case 0x1D:
-      return Stroke{kScanRightBracket, false, mod::kCtrl};
-    case 0x1E:
-      return Stroke{kScan6, false, mod::kCtrl};
-    case 0x1F:
-      return Stroke{kScanMinus, false, mod::kCtrl};
-    case kLineFeed:
-      return Stroke{scan::kEnter, false, mod::kCtrl};
-    default:
-      break;
-  }
-  if (auto k = keyForCode(c)) return *k;
-  // Ctrl-A to Ctrl-Z.
-  auto letter = pc::strokeForChar(static_cast<uint8_t>('a' + c - 1));
-  return Stroke{letter ? letter->scan : uint8_t{0}, false, mod::kCtrl};
+  if (c == kLineFeed) return Stroke{scan::kEnter, false, mod::kCtrl};
+  return pc::strokeForChar(c).value_or(Stroke{});
 }
 
 // One parsed control sequence: ESC [ params final, or ESC O final.

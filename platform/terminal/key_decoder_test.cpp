@@ -31,9 +31,10 @@ KeyEvent Ch(uint8_t c) {
   return {Kind::kChar, {}, false, c};
 }
 
-constexpr uint8_t kX = 0x2D;
-constexpr uint8_t kC = 0x2E;
-constexpr uint8_t kH = 0x23;
+// The key that types a character unshifted or shifted: the layout names these keys once.
+uint8_t keyOf(char c) {
+  return pc::strokeForChar(static_cast<uint8_t>(c))->scan;
+}
 
 struct Case {
   const char* what;
@@ -61,7 +62,7 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
           {"Shift-Tab", "\x1b[Z", {S(scan::kTab, mod::kShift)}},
           {"Ctrl-A", "\x01", {S(scan::kA, mod::kCtrl)}},
           {"Ctrl-Z", "\x1a", {S(scan::kZ, mod::kCtrl)}},
-          {"Ctrl-2", std::string(1, '\0'), {S(0x03, mod::kCtrl)}},
+          {"Ctrl-2", std::string(1, '\0'), {S(scan::k2, mod::kCtrl)}},
           {"arrows",
            "\x1b[A\x1b[B\x1b[C\x1b[D",
            {G(scan::kUp), G(scan::kDown), G(scan::kRight), G(scan::kLeft)}},
@@ -97,7 +98,7 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
           {"Alt-letters as Esc prefix",
            "\x1bx\x1b"
            "C",
-           {S(kX, mod::kAlt), S(kC, mod::kAlt | mod::kShift)}},
+           {S(keyOf('x'), mod::kAlt), S(keyOf('c'), mod::kAlt | mod::kShift)}},
           {"Alt-digit",
            "\x1b"
            "1",
@@ -107,11 +108,31 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
           {"modifyOtherKeys Ctrl-Shift-A",
            "\x1b[27;6;65~",
            {S(scan::kA, mod::kCtrl | mod::kShift)}},
-          {"CSI u without kitty events", "\x1b[104;3u", {S(kH, mod::kAlt)}},
-          {"several keys in one read", "ab\x1b[A", {S(scan::kA), S(0x30), G(scan::kUp)}},
+          {"CSI u without kitty events", "\x1b[104;3u", {S(keyOf('h'), mod::kAlt)}},
+          {"several keys in one read", "ab\x1b[A", {S(scan::kA), S(keyOf('b')), G(scan::kUp)}},
           {"bracketed paste markers vanish", "\x1b[200~a\x1b[201~", {S(scan::kA)}},
       },
       {});
+}
+
+TEST(KeyDecoder, ControlBytesAreTheKeysThatTypeThemOnAPc) {
+  // Ctrl alone: the BIOS makes 1Eh from Ctrl-6 and 1Fh from Ctrl-minus, Shift or not.
+  expectDecodes(
+      {
+          {"Ctrl-6", "\x1e", {S(scan::k6, mod::kCtrl)}},
+          {"Ctrl-minus", "\x1f", {S(scan::kMinus, mod::kCtrl)}},
+          {"Ctrl-backslash", "\x1c", {S(scan::kBackslash, mod::kCtrl)}},
+          {"Backspace as BS", "\x08", {S(scan::kBackspace)}},
+          {"line feed is Ctrl-Enter", "\n", {S(scan::kEnter, mod::kCtrl)}},
+      },
+      {});
+  // Every other control byte is the key the PC's own layout types it with.
+  for (uint8_t c = 0; c < 0x20; ++c) {
+    if (c == 0x1B || c == kPrefixByte || c == '\n') continue;
+    const Decoded d = decodeKeys(std::string(1, static_cast<char>(c)), {});
+    ASSERT_EQ(d.events.size(), 1u) << int{c};
+    EXPECT_EQ(d.events[0].key, *pc::strokeForChar(c)) << int{c};
+  }
 }
 
 TEST(KeyDecoder, RxvtModifiedKeysCarryTheirModifiers) {
@@ -207,7 +228,7 @@ TEST(KeyDecoder, KittyReportsPressesAndReleasesApart) {
           {"keypad Enter", "\x1b[57414u", {Down(scan::kEnter, 0, true)}},
           {"keypad digits and point with NumLock type them",
            "\x1b[57404;129u\x1b[57409;129u",
-           {Down(scan::k1 + 4, 0), Down(0x34, 0)}},
+           {Down(keyOf('5'), 0), Down(keyOf('.'), 0)}},
           {"keypad without NumLock moves", "\x1b[57417u", {Down(scan::kLeft)}},
           {"text outside the US keys", "\x1b[233;;233u\x1b[233;1:3u", {Ch(0x82)}},
           {"the answer to the flags query", "\x1b[?27u", {{Kind::kKittyFlags, {}, false, 27}}},
@@ -218,9 +239,6 @@ TEST(KeyDecoder, KittyReportsPressesAndReleasesApart) {
 }
 
 TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
-  constexpr uint8_t kLeftBracket = 0x1A;
-  constexpr uint8_t kSemicolon = 0x27;
-  constexpr uint8_t kFive = 0x06;
   struct Timed {
     const char* what;
     std::string bytes;
@@ -229,11 +247,11 @@ TEST(KeyDecoder, UnfinishedSequencesWaitUntilTheEscapeTimeout) {
   };
   const std::vector<Timed> cases = {
       {"lone Esc", "\x1b", 0, {S(scan::kEsc)}},
-      {"Esc [", "\x1b[", 0, {S(kLeftBracket, mod::kAlt)}},
+      {"Esc [", "\x1b[", 0, {S(scan::kLeftBracket, mod::kAlt)}},
       {"half a modified arrow",
        "a\x1b[1;5",
        1,
-       {S(scan::kA), S(kLeftBracket, mod::kAlt), S(scan::k1), S(kSemicolon), S(kFive)}},
+       {S(scan::kA), S(scan::kLeftBracket, mod::kAlt), S(scan::k1), S(keyOf(';')), S(keyOf('5'))}},
       {"two Escs", "\x1b\x1b", 0, {S(scan::kEsc), S(scan::kEsc)}},
       {"half a UTF-8 character", "\xc3", 0, {}},
   };
@@ -254,8 +272,6 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
   const std::vector<KeyEvent> alt_left_shift = {
       Chord(Kind::kDown, scan::kAlt), Chord(Kind::kDown, scan::kLeftShift),
       Chord(Kind::kUp, scan::kLeftShift), Chord(Kind::kUp, scan::kAlt)};
-  constexpr uint8_t kZ = 0x2C;
-  constexpr uint8_t kRightBracket = 0x1B;
   expectDecodes(
       {{"Ctrl with right Shift",
         "\x1d"
@@ -274,13 +290,13 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
        {"Alt with the Linux console's F1", "\x1d\x1b[[A", {S(scan::fKey(1), mod::kAlt)}},
        {"Alt with an arrow", "\x1d\x1bOB", {G(scan::kDown, mod::kAlt)}},
        {"Alt-Enter", "\x1d\r", {S(scan::kEnter, mod::kAlt)}},
-       {"Alt with a letter that is no mask", "\x1dz", {S(kZ, mod::kAlt)}},
-       {"Ctrl-] itself", "\x1d\x1d", {S(kRightBracket, mod::kCtrl)}},
+       {"Alt with a letter that is no mask", "\x1dz", {S(scan::kZ, mod::kAlt)}},
+       {"Ctrl-] itself", "\x1d\x1d", {S(scan::kRightBracket, mod::kCtrl)}},
        {"q leaves", "\x1dq", {KeyEvent{Kind::kLeave}}},
        {"Q leaves too", "\x1b[27;5;93~Q", {KeyEvent{Kind::kLeave}}},
        // The programs switch xterm to its modified keys, where Ctrl-] is a sequence.
        {"xterm's modified Ctrl-] then 5", "\x1b[27;5;93~5", hot_key},
-       {"xterm's Ctrl-] twice", "\x1b[27;5;93~\x1b[27;5;93~", {S(kRightBracket, mod::kCtrl)}},
+       {"xterm's Ctrl-] twice", "\x1b[27;5;93~\x1b[27;5;93~", {S(scan::kRightBracket, mod::kCtrl)}},
        {"kitty's Ctrl-] then Space", "\x1b[93;5u ", {S(scan::kSpace, mod::kShift)}},
        {"kitty's Ctrl-] with Num Lock on",
         "\x1b[93;133u"
@@ -296,9 +312,9 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
         "\x1b[57442u\x1b[93;5u\x1b[57442;5:3u\x1b[93;1:3u\x1b[53;;53u\x1b[53;1:3u",
         {Down(scan::kCtrl), Up(scan::kCtrl), Chord(Kind::kDown, scan::kCtrl),
          Chord(Kind::kDown, scan::kRightShift), Chord(Kind::kUp, scan::kRightShift),
-         Chord(Kind::kUp, scan::kCtrl), Up(0x06)}},
+         Chord(Kind::kUp, scan::kCtrl), Up(keyOf('5'))}},
        {"prefix, F1", "\x1b[93;5u\x1b[93;1:3u\x1b[P", {S(scan::fKey(1), mod::kAlt)}},
-       {"a release of the prefix alone is no prefix", "\x1b[93;5:3u", {Up(kRightBracket)}}},
+       {"a release of the prefix alone is no prefix", "\x1b[93;5:3u", {Up(scan::kRightBracket)}}},
       kitty);
   // The prefix waits for its key however long the user takes.
   DecodeContext late;

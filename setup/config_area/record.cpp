@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/keys.h"
+
 namespace oxsetup {
 namespace {
 
@@ -34,10 +36,10 @@ constexpr uint8_t kScrambleStep = 0x3B;
 ConfigRecord builtInRecord() {
   ConfigRecord r{};
   r.editor_file_name.set("ORNATEX.EXE");
-  r.scan_ctrl_up = 0x48;
-  r.scan_ctrl_down = 0x50;
-  r.scan_alt_left = 0x4B;
-  r.scan_alt_right = 0x4D;
+  r.scan_ctrl_up = pc::scan::kUp;
+  r.scan_ctrl_down = pc::scan::kDown;
+  r.scan_alt_left = pc::scan::kLeft;
+  r.scan_alt_right = pc::scan::kRight;
   r.editor_byte_275 = 0x35;
   r.extended_driver_on = 1;
   r.alt_key_help = 1;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/bios_data.h"
+#include "platform/keys.h"
 #include "setup/screens/screens.h"
 #include "setup/ui/cells.h"
 
@@ -173,10 +174,6 @@ constexpr int kLastTop = kRowCount - kListLines + 1;
 constexpr int kDuplicateContextLines = 9;  // a duplicate found on leaving is shown mid-list
 constexpr size_t kMaxSequence = PString<4>::kCapacity;
 constexpr int kBiosCopiesToDiscard = 3;
-
-namespace scan_code {
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kPgUp = 0x49, kPgDn = 0x51;
-}  // namespace scan_code
 
 constexpr std::string_view kHelpLine =
     "~\x18\x19~ Scroll - ~PgUp PgDn~ Page - [~ENTER~] modify - ~R~estore defaults - [~ESC~] Save";
@@ -492,16 +489,16 @@ void CommandKeyScreen::run() {
     const uint8_t key = upper(nextKeyByte());
     if (key == kExtended) {
       switch (nextKeyByte()) {
-        case scan_code::kUp:
+        case pc::scan::kUp:
           if (current_ > 1) moveBy(-1);
           break;
-        case scan_code::kDown:
+        case pc::scan::kDown:
           if (current_ < kRowCount) moveBy(1);
           break;
-        case scan_code::kPgUp:
+        case pc::scan::kPgUp:
           if (current_ > 1) moveBy(-kPageStep);
           break;
-        case scan_code::kPgDn:
+        case pc::scan::kPgDn:
           if (current_ < kRowCount) moveBy(kPageStep);
           break;
         default:

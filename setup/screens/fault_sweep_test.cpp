@@ -22,7 +22,7 @@ struct Saved {
 };
 
 // Turns the keyboard driver off and saves, with `fault` on the save (or recording its calls).
-Saved SaveWith(const std::string& image, const pc::SweepFault* fault) {
+Saved saveWith(const std::string& image, const pc::SweepFault* fault) {
   pc::Harness h;
   h.writeFile(kExe, image);
   h.machine().dos().recordCalls();
@@ -45,14 +45,14 @@ TEST(FaultSweep, SaveLeavesTheOldExecutableOrTheNewOne) {
   settings.header_paragraphs = 0x1004;
   const std::vector<uint8_t> bytes = mkeditor::buildEditor(settings).bytes;
   const std::string old_file(bytes.begin(), bytes.end());
-  const Saved saved = SaveWith(old_file, nullptr);
+  const Saved saved = saveWith(old_file, nullptr);
   ASSERT_NE(saved.file, old_file);
   const std::vector<pc::SweepFault> faults =
       pc::singleFaults(saved.calls, "ORNATEX", saved.path_start);
   ASSERT_GE(faults.size(), 10u);
   for (const pc::SweepFault& f : faults) {
     SCOPED_TRACE(f.label);
-    const Saved s = SaveWith(old_file, &f);
+    const Saved s = saveWith(old_file, &f);
     EXPECT_TRUE(s.file == old_file || s.file == saved.file) << s.file.size() << " bytes";
     EXPECT_EQ(s.folder, std::set<std::string>{kExe});
   }

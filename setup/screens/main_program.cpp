@@ -2,10 +2,8 @@
 #include <memory>
 
 #include "platform/bios_data.h"
-#include "platform/cpu.h"
-#include "platform/interrupts.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/video_calls.h"
 #include "setup/program.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/screens.h"
@@ -24,36 +22,12 @@ constexpr int kWindowsAtExit = 10;
 constexpr int kSaveQuestionRow = 24;
 constexpr std::string_view kStarOption = "*";
 
-uint8_t videoMode(pc::Machine& m) {
-  pc::Regs r;
-  r.setAh(pc::video_fn::kGetMode);
-  m.interrupt(pc::irq::kVideo, r);
-  return r.al();
-}
-
-void setVideoMode(pc::Machine& m, uint8_t mode) {
-  pc::Regs r;
-  r.setAh(pc::video_fn::kSetMode);
-  r.setAl(mode);
-  m.interrupt(pc::irq::kVideo, r);
-}
-
 // Loading the 8x8 character set puts an EGA or VGA into its tallest text mode; the font
 // information then tells its rows. The start-up mode is set again afterwards.
-uint16_t probeScreenRows(pc::Machine& m, uint8_t startup_mode) {
-  pc::Regs load;
-  load.setAh(pc::video_fn::kCharacterSet);
-  load.setAl(pc::video_fn::kLoad8x8);
-  load.setBl(0);
-  m.interrupt(pc::irq::kVideo, load);
-  pc::Regs info;
-  info.setAh(pc::video_fn::kCharacterSet);
-  info.setAl(pc::video_fn::kFontInfo);
-  info.setBh(0);
-  info.setDl(0);
-  m.interrupt(pc::irq::kVideo, info);
-  const uint16_t rows = info.dl() > 0 ? info.dl() + 1 : kDefaultRows;
-  setVideoMode(m, startup_mode);
+uint16_t probeScreenRows(pc::VideoCalls& video, uint8_t startup_mode) {
+  video.load8x8Font();
+  const uint16_t rows = video.fontInfoRows().value_or(kDefaultRows);
+  video.setMode(startup_mode);
   return rows;
 }
 
@@ -142,8 +116,9 @@ int runSetup(pc::Process& process) {
 }  // namespace
 
 void startDisplay(SetupState& s) {
+  pc::VideoCalls video(s.machine);
   s.kit.detectCursorShape();
-  s.startup_mode = videoMode(s.machine);
+  s.startup_mode = video.mode();
   s.helpers.emplace(s.kit, s.startup_mode);
   s.factory_record = builtInRecord();
   const std::vector<std::string> args = s.process.arguments();
@@ -153,7 +128,7 @@ void startDisplay(SetupState& s) {
     s.kit.setScreenBuffer({pc::kMonoTextSegment, 0});
   } else {
     s.kit.setScreenBuffer({pc::kColorTextSegment, 0});
-    s.screen_rows = probeScreenRows(s.machine, s.startup_mode);
+    s.screen_rows = probeScreenRows(video, s.startup_mode);
   }
   s.console.setAttribute(kNormalAttribute);
   s.console.clearScreen();

@@ -12,6 +12,7 @@
 #include "platform/interrupts.h"
 #include "platform/keys.h"
 #include "platform/video.h"
+#include "platform/video_calls.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/startup.h"
 #include "tools/mkeditor/editor_image.h"
@@ -312,10 +313,7 @@ TEST(OxSetup, ExitShowsTheCursorInTheShapeOfTheDisplay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape_at_start);
     Session s({}, pc::MachineConfig{.video_mode = c.mode});
-    pc::Regs r;
-    r.setAh(pc::video_fn::kSetCursorShape);
-    r.cx = c.shape_at_start;
-    s.h.machine().interrupt(pc::irq::kVideo, r);
+    pc::VideoCalls(s.h.machine()).setCursorShape(c.shape_at_start);
     s.start();
     s.h.type("\r");
     EXPECT_FALSE(s.h.cursorVisible());  // the menu hides it

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/cpu.h"
-#include "platform/interrupts.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/video_calls.h"
 #include "setup/ui/cells.h"
 
 namespace oxsetup {
@@ -81,10 +79,7 @@ void WindowKit::fail(std::string_view message) {
 }
 
 void WindowKit::detectCursorShape() {
-  pc::Regs r;
-  r.setAh(pc::video_fn::kGetMode);
-  process_.machine().interrupt(pc::irq::kVideo, r);
-  const uint8_t mode = r.al();
+  const uint8_t mode = pc::VideoCalls(process_.machine()).mode();
   uint16_t shape = console_.cursorShape() & kCursorLinesMask;
   if (shape == kColorCursorShape && mode == kMonoMode) shape = kMonoUnderline;
   normal_cursor_shape_ = shape;

@@ -1,9 +1,12 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/video.h"
@@ -134,27 +137,72 @@ bool Console::keyPressed() {
   return !r.zero();
 }
 
-std::string Console::readLine(size_t max) {
+std::string Console::readLine(size_t max, LineHistory* history) {
+  LineEditor editor([this] { return readKey(); }, [this](std::string_view text) { write(text); });
+  std::string line = editor.read(max, history);
+  write("\r\n");
+  return line;
+}
+
+void LineHistory::add(std::string_view line) {
+  if (line.empty() || capacity_ == 0 || (!lines_.empty() && lines_.back() == line)) return;
+  if (lines_.size() == capacity_) lines_.pop_front();
+  lines_.emplace_back(line);
+}
+
+void LineEditor::replace(std::string& line, std::string_view with) {
+  std::string echo;
+  for (size_t i = 0; i < line.size(); ++i) echo += "\b \b";
+  echo += with;
+  echo_(echo);
+  line = with;
+}
+
+std::string LineEditor::read(size_t max, LineHistory* history) {
+  constexpr uint8_t kEnter = 0x0D, kBackspace = 0x08, kEscape = 0x1B;
+  constexpr uint8_t kRecallRest = scan::fKey(3);
   std::string line;
+  // Where Up and Down stand in the history: its size is the fresh line below the newest.
+  size_t recalled = history ? history->size() : 0;
   for (;;) {
-    const uint8_t ch = readKey();
+    const uint8_t ch = key_();
+    if (ch == kEnter) break;
     if (ch == 0) {
-      readKey();
+      const uint8_t code = key_();
+      if (!history || history->size() == 0) continue;
+      if (code == kRecallRest) {
+        const std::string& previous = history->at(history->size() - 1);
+        if (previous.size() > line.size()) {
+          const std::string rest = previous.substr(line.size(), max - std::min(max, line.size()));
+          line += rest;
+          echo_(rest);
+        }
+      } else if (code == scan::kUp && recalled > 0) {
+        replace(line, std::string_view(history->at(--recalled)).substr(0, max));
+      } else if (code == scan::kDown && recalled < history->size()) {
+        ++recalled;
+        replace(line, recalled == history->size()
+                          ? std::string_view()
+                          : std::string_view(history->at(recalled)).substr(0, max));
+      }
       continue;
     }
-    if (ch == 0x0D) break;
-    if (ch == 0x08) {
+    if (ch == kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        write("\b \b");
+        echo_("\b \b");
       }
+      continue;
+    }
+    if (ch == kEscape) {
+      replace(line, {});
       continue;
     }
     if (ch < 0x20 || line.size() >= max) continue;
     line.push_back(static_cast<char>(ch));
-    writeChar(ch);
+    echo_(std::string_view(line).substr(line.size() - 1));
   }
-  write("\r\n");
+  if (history) history->add(line);
   return line;
 }
 

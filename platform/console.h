@@ -4,6 +4,8 @@
 // video memory, BIOS cursor and keyboard, so what it does is what a user sees.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,40 @@
 namespace pc {
 
 class Machine;
+
+// The lines one prompt has taken, oldest first, for Up, Down and F3 to recall. Each prompt that
+// offers recall keeps its own, so lines never travel from one program's prompt to another's.
+class LineHistory {
+ public:
+  explicit LineHistory(size_t capacity = 16) : capacity_(capacity) {}
+  void add(std::string_view line);  // empty lines and repeats of the newest are not kept
+  size_t size() const { return lines_.size(); }
+  const std::string& at(size_t i) const { return lines_[i]; }  // 0 = oldest
+
+ private:
+  std::deque<std::string> lines_;
+  size_t capacity_;
+};
+
+// Line editing from keys as DOS users know it: Backspace takes a character back, Esc empties
+// the line in place, F3 adds the rest of the previous line, Up and Down step through the
+// history; other control and extended keys are ignored. Keys come as the BIOS gives them (an
+// extended key as 0, then its scan code) and the echo goes wherever the caller writes, so a
+// BIOS console and a DOS program edit alike.
+class LineEditor {
+ public:
+  using KeySource = std::function<uint8_t()>;
+  using Echo = std::function<void(std::string_view)>;
+  LineEditor(KeySource key, Echo echo) : key_(std::move(key)), echo_(std::move(echo)) {}
+  // Until Enter, which is neither echoed nor stored; at most `max` characters. With a history
+  // the line is also added to it.
+  std::string read(size_t max, LineHistory* history = nullptr);
+
+ private:
+  void replace(std::string& line, std::string_view with);
+  KeySource key_;
+  Echo echo_;
+};
 
 class Console {
  public:
@@ -44,8 +80,9 @@ class Console {
 
   uint8_t readKey();     // an extended key gives 0, then its scan code on the next call
   bool keyPressed();
-  // Reads a line with echo until Enter (not stored); Backspace edits; at most `max` characters.
-  std::string readLine(size_t max = 127);
+  // Reads a line with echo until Enter, edited as LineEditor does, then goes to the next line;
+  // at most `max` characters. Recall (Up, Down, F3) comes from the caller's history, if any.
+  std::string readLine(size_t max = 127, LineHistory* history = nullptr);
 
   void delay(uint32_t ms);
   // Programs timer channel 2 and opens the speaker gate; 18 Hz and below do nothing.

@@ -180,10 +180,9 @@ class Dos {
   // DOS 4Ch and 31h for the current process: unwinds to whoever continues.
   [[noreturn]] void terminate(uint8_t code, bool resident, uint16_t keep_paragraphs);
 
-  struct Impl;
+  struct Impl;  // what DOS keeps between calls (platform/dos/state.h)
 
  private:
-  friend class Machine;
   Machine& m_;
   std::unique_ptr<Impl> impl_;
   uint16_t current_psp_ = 0;

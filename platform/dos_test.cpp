@@ -499,5 +499,30 @@ TEST(Dos, StandardOutputIsRecordedAndShownOnTheScreen) {
   EXPECT_EQ(h.screen().substr(0, 9), "Hi\nthere\n");
 }
 
+// Help texts line their columns up with TABs, as DOS's console shows them.
+TEST(Dos, TabsInProgramOutputLineUpAtMultiplesOfEight) {
+  Harness h;
+  runProgram(h, [](Process& p) {
+    DosCalls dos(p);
+    dos.writeStandardOutput("    /UNLOAD\t\tUnload\r\n    /KEY [choices]\tCapture\r\n\t\t\t  LSHIFT\r\n");
+    return 0;
+  });
+  const std::string shown = "    /UNLOAD" + std::string(13, ' ') + "Unload\n" +  //
+                           "    /KEY [choices]" + std::string(6, ' ') + "Capture\n" +  //
+                           std::string(26, ' ') + "LSHIFT\n";
+  EXPECT_EQ(h.screen().substr(0, shown.size()), shown);
+  EXPECT_EQ(h.standardOutput().find('\t'), 11u) << "standard output keeps the TABs as written";
+}
+
+TEST(Dos, AbsoluteDiskReadAndWriteFindNoSectorsOnHostFolders) {
+  Harness h;
+  for (uint8_t n : {irq::kAbsoluteRead, irq::kAbsoluteWrite}) {
+    Regs r;
+    h.machine().interrupt(n, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 0x0802);
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -27,7 +27,6 @@ constexpr FarPtr kBiosTimeOfDay{kBiosCodeSegment, 0xFE6E};
 constexpr FarPtr kBiosIret{kBiosCodeSegment, 0xFF53};
 constexpr FarPtr kDosService{kDosCodeSegment, 0x0100};
 constexpr FarPtr kDosIret{kDosCodeSegment, 0x0104};
-constexpr FarPtr kDosAbsoluteDisk{kDosCodeSegment, 0x0108};  // INT 25h/26h: far return
 
 class HeadlessHost : public Host {};
 
@@ -69,11 +68,6 @@ Machine::Machine(MachineConfig config)
   placeCode(kBiosKeyboardService, [this](Regs& r) { keyboard_->service(r); });
   placeCode(kBiosTimeOfDay, [this](Regs& r) { timer_->timeOfDay(r); });
   placeCode(kDosService, [this](Regs& r) { dos_->service(r); });
-  placeCode(kDosAbsoluteDisk, [](Regs& r) {
-    // Absolute disk read and write are not supported on host folders.
-    r.ax = 0x0802;  // sector not found
-    r.setCarry(true);
-  });
   setVector(irq::kTimer, kBiosTimer);
   setVector(irq::kKeyboard, kBiosKeyboard);
   setVector(irq::kVideo, kBiosVideo);
@@ -81,8 +75,6 @@ Machine::Machine(MachineConfig config)
   setVector(irq::kKeyboardService, kBiosKeyboardService);
   setVector(irq::kTimeOfDay, kBiosTimeOfDay);
   setVector(irq::kDos, kDosService);
-  setVector(irq::kAbsoluteRead, kDosAbsoluteDisk);
-  setVector(irq::kAbsoluteWrite, kDosAbsoluteDisk);
   for (uint8_t n : {irq::kCtrlC, irq::kCriticalError, irq::kDosIdle, irq::kFastConsole}) {
     setVector(n, kDosIret);
   }

@@ -56,6 +56,19 @@ TEST(FilesDirectory, ScreenShowsThePathHighlightedAndReadsTheAnswerBelow) {
   EXPECT_EQ(run.h.row(21), std::string(80, ' '));
 }
 
+TEST(FilesDirectory, EscEmptiesTheAnswerInPlace) {
+  SetupRun run;
+  run.startAtMenu();
+  run.h.type("f");
+  run.h.type("d:\\wrong\x1b");
+  EXPECT_EQ(run.h.row(13), "        │" + std::string(61, ' ') + "│" + std::string(9, ' '));
+  EXPECT_EQ(run.h.cursorColumn(), 10);
+  EXPECT_EQ(run.h.cursorRow(), 13);
+  run.h.type("c:\\art\r");
+  EXPECT_TRUE(run.quitSaving());
+  EXPECT_EQ(run.savedRecord().files_directory.text(), std::string("C:\\ART\\"));
+}
+
 TEST(FilesDirectory, AnswersAreNormalisedBeforeTheyAreStored) {
   struct Case {
     const char* stored;

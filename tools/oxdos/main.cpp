@@ -19,7 +19,9 @@ namespace {
 constexpr term::CommandInfo kInfo{
     "oxdos", "", "A DOS session in which OXFONTS, OXSETUP and OXCATCH run as commands.",
     "Drive C: is the host's root folder and the current directory is the host's.\n"
-    "Built-in commands: DIR, CD, CLS, TYPE, EXIT.\n"};
+    "Built-in commands: DIR [path] [/W] [/P], CD, CLS, TYPE, EXIT.\n"
+    "At the prompt Esc empties the line, F3 adds the rest of the previous command and\n"
+    "Up and Down recall the last commands.\n"};
 }  // namespace
 
 int main(int argc, char** argv) {

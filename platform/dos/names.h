@@ -11,12 +11,12 @@
 namespace pc {
 
 struct ResolvedName {
-  uint16_t error = 0;             // 0, or the DOS error (path not found, file not found, ...)
-  std::string dos;                // "C:\DIR\FILE.EXT"
-  std::filesystem::path host;     // the existing host file, or where a new one would go
+  uint16_t error = 0;          // 0, or the DOS error (path not found, file not found, ...)
+  std::string dos;             // "C:\DIR\FILE.EXT"
+  std::filesystem::path host;  // the existing host file, or where a new one would go
   bool exists = false;
   bool directory = false;
-  std::string device;             // "CON", "NUL", ... when the name is a device
+  std::string device;  // "CON", "NUL", ... when the name is a device
 };
 
 class DosFileSystem {
@@ -37,8 +37,13 @@ class DosFileSystem {
   int current_drive_ = 2;
 };
 
-// DOS attributes of a host file: read-only when its owner may not write it.
-uint8_t hostAttributes(const std::filesystem::path& p);
+// A DOS path cut behind its last separator: "C:\ART\*.OXF" is "C:\ART\" and "*.OXF".
+struct PathParts {
+  std::string folder;  // with its closing separator, or empty
+  std::string name;
+};
+PathParts splitPath(std::string_view path);
+
 // Matches an upper-case 8.3 name against a pattern with * and ?.
 bool matchesPattern(std::string_view name, std::string_view pattern);
 

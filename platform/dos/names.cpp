@@ -1,16 +1,17 @@
-#include "platform/dos_files.h"
-
-#include <sys/stat.h>
+#include "platform/dos/names.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host_file.h"
 
 namespace pc {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
 
 std::string upperCase(std::string_view s) {
   std::string out(s);
@@ -29,7 +30,8 @@ bool validComponent(std::string_view c) {
   if (c.empty()) return false;
   for (char ch : c) {
     const auto u = static_cast<unsigned char>(ch);
-    if (u < 0x20 || std::string_view("\"*+,;<=>?[]|").find(ch) != std::string_view::npos) return false;
+    if (u < 0x20 || std::string_view("\"*+,;<=>?[]|").find(ch) != std::string_view::npos)
+      return false;
   }
   return true;
 }
@@ -46,15 +48,13 @@ bool isDevice(std::string_view component, std::string& device) {
 }
 
 // The entry of `folder` whose name matches `name` without regard to case; an exact match wins.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, std::string_view name) {
-  std::error_code ec;
+std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder,
+                                               std::string_view name) {
   std::filesystem::path exact = folder / std::string(name);
-  if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) return exact;
+  if (hostEntryExists(exact)) return exact;
   std::vector<std::string> matches;
-  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (sameName(entry, name)) matches.push_back(entry);
+  for (std::string& entry : hostFolderNames(folder)) {
+    if (sameName(entry, name)) matches.push_back(std::move(entry));
   }
   if (matches.empty()) return std::nullopt;
   std::sort(matches.begin(), matches.end());
@@ -69,7 +69,9 @@ void DosFileSystem::mapDrive(char letter, std::filesystem::path folder) {
   cwd_.try_emplace(d, "");
 }
 
-bool DosFileSystem::hasDrive(int drive) const { return drives_.contains(drive); }
+bool DosFileSystem::hasDrive(int drive) const {
+  return drives_.contains(drive);
+}
 
 std::optional<std::filesystem::path> DosFileSystem::folderOf(int drive) const {
   auto it = drives_.find(drive);
@@ -156,9 +158,8 @@ ResolvedName DosFileSystem::resolve(std::string_view path) const {
     out.dos += parts[i];
     const bool last = i + 1 == parts.size();
     auto entry = findEntry(host, parts[i]);
-    std::error_code ec;
     if (!last) {
-      if (!entry || !std::filesystem::is_directory(*entry, ec)) {
+      if (!entry || !isHostFolder(*entry)) {
         out.error = dos_error::kPathNotFound;
         return out;
       }
@@ -166,7 +167,7 @@ ResolvedName DosFileSystem::resolve(std::string_view path) const {
     } else if (entry) {
       host = *entry;
       out.exists = true;
-      out.directory = std::filesystem::is_directory(*entry, ec);
+      out.directory = isHostFolder(*entry);
     } else {
       host /= parts[i];
     }
@@ -179,14 +180,10 @@ ResolvedName DosFileSystem::resolve(std::string_view path) const {
   return out;
 }
 
-uint8_t hostAttributes(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return 0;
-  uint8_t a = 0;
-  if (S_ISDIR(st.st_mode)) a |= dos_attr::kDirectory;
-  if (!(st.st_mode & S_IWUSR)) a |= dos_attr::kReadOnly;
-  if (!S_ISDIR(st.st_mode)) a |= dos_attr::kArchive;
-  return a;
+PathParts splitPath(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string_view::npos) return {"", std::string(path)};
+  return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
 }
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {

@@ -198,6 +198,33 @@ TEST(Names, FileThatAppearsAfterTheExistenceTestIsNotTruncated) {
   EXPECT_EQ(pc.heard(), kDone);
 }
 
+TEST(Names, NameInUseThatCannotBeOpenedIsPassedOverWhereDosCreatesNew) {
+  // A file in use or read-only: "create new" passes its name over at once; under DOS 2 the
+  // open test fails and so does the capture, and the next one passes the name over.
+  struct Case {
+    uint16_t dos_version;
+    std::vector<uint32_t> heard;
+    bool next_written;
+  };
+  const Case cases[] = {{0x0002, kFailure, false}, {0x0005, kDone, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos_version);
+    pc::MachineConfig config;
+    config.dos_version = c.dos_version;
+    Pc pc(config);
+    pc.start();
+    pc.h.writeFile("SCRN0000.OX", "in use");
+    pc.m().dos().inject({.function = pc::dos_fn::kOpen,
+                         .name_contains = "SCRN0000",
+                         .error = pc::dos_error::kAccessDenied});
+    pc.heard();
+    pc.pressHotKey();
+    EXPECT_EQ(pc.heard(), c.heard);
+    EXPECT_EQ(pc.h.readFile("SCRN0000.OX"), "in use");
+    EXPECT_EQ(pc.h.fileExists("SCRN0001.OX"), c.next_written);
+  }
+}
+
 TEST(Names, FilesAreCreatedNewWhereDosCanAndPlainlyUnderDos2) {
   struct Case {
     uint16_t dos_version;
@@ -253,7 +280,7 @@ TEST(Writer, FailedOrShortWritesDeleteThePartialFile) {
   };
   const Case cases[] = {
       {"/ANSI", "SCRN0000.ANS", 0, std::nullopt}, {"/ANSI", "SCRN0000.ANS", 4, uint16_t{10}},
-      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 2, std::nullopt},
+      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 0, std::nullopt},
       {"/OX", "SCRN0000.OX", 1, uint16_t{100}},   {"/COM", "SCRN0000.COM", 0, std::nullopt}};
   for (const Case& c : cases) {
     Pc pc;

@@ -50,20 +50,25 @@ std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record
     advanceCounter(counter);
     record.setCounter(counter);
 
-    // "Create new" tests and creates in one step: a name in use, a file that cannot be
-    // opened included, is passed over like any other. DOS 2 knows no such call; there an open
-    // test is all the protection there is against truncating a file.
-    if (!has_create_new) {
-      const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
-      if (existing.ok) {
-        if (!dos.close(existing.value).ok) return std::nullopt;
-        continue;
-      }
-      if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
+    // Where DOS has "create new", a free name costs one call; a name in use is then opened to
+    // tell a file that may be passed over from one that cannot be opened (read-only, in use),
+    // which fails the capture as the open test does. DOS 2 knows no such call; there the open
+    // test comes first and is all the protection there is against truncating a file.
+    if (has_create_new) {
+      const pc::DosResult created = dos.createNew(name);
+      if (created.ok) return created.value;
+      if (created.error != pc::dos_error::kFileExists) return std::nullopt;
     }
-    const pc::DosResult created = has_create_new ? dos.createNew(name) : dos.create(name);
+    const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
+    if (existing.ok) {
+      if (!dos.close(existing.value).ok) return std::nullopt;
+      continue;
+    }
+    if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
+    if (has_create_new) continue;  // gone between the two calls: the next name will do
+    const pc::DosResult created = dos.create(name);
     if (created.ok) return created.value;
-    if (created.error != pc::dos_error::kFileExists) return std::nullopt;
+    return std::nullopt;
   }
   return std::nullopt;  // every name of this format is taken
 }

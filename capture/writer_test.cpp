@@ -198,30 +198,29 @@ TEST(Names, FileThatAppearsAfterTheExistenceTestIsNotTruncated) {
   EXPECT_EQ(pc.heard(), kDone);
 }
 
-TEST(Names, NameInUseThatCannotBeOpenedIsPassedOverWhereDosCreatesNew) {
-  // A file in use or read-only: "create new" passes its name over at once; under DOS 2 the
-  // open test fails and so does the capture, and the next one passes the name over.
-  struct Case {
-    uint16_t dos_version;
-    std::vector<uint32_t> heard;
-    bool next_written;
-  };
-  const Case cases[] = {{0x0002, kFailure, false}, {0x0005, kDone, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.dos_version);
+TEST(Names, NameInUseThatCannotBeOpenedFailsTheCaptureAndIsPassedOverByTheNext) {
+  // A file in use or read-only fails the capture under every DOS version, whether the open test
+  // comes first (DOS 2) or after "create new" found the name taken; the counter has moved on,
+  // so the next capture writes the next number.
+  for (const uint16_t dos_version : {0x0002, 0x0005}) {
+    SCOPED_TRACE(dos_version);
     pc::MachineConfig config;
-    config.dos_version = c.dos_version;
+    config.dos_version = dos_version;
     Pc pc(config);
     pc.start();
     pc.h.writeFile("SCRN0000.OX", "in use");
     pc.m().dos().inject({.function = pc::dos_fn::kOpen,
                          .name_contains = "SCRN0000",
+                         .times = -1,
                          .error = pc::dos_error::kAccessDenied});
     pc.heard();
     pc.pressHotKey();
-    EXPECT_EQ(pc.heard(), c.heard);
+    EXPECT_EQ(pc.heard(), kFailure);
+    EXPECT_FALSE(pc.h.fileExists("SCRN0001.OX"));
+    pc.pressHotKey();
+    EXPECT_EQ(pc.heard(), kDone);
     EXPECT_EQ(pc.h.readFile("SCRN0000.OX"), "in use");
-    EXPECT_EQ(pc.h.fileExists("SCRN0001.OX"), c.next_written);
+    EXPECT_TRUE(pc.h.fileExists("SCRN0001.OX"));
   }
 }
 

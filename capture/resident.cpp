@@ -75,7 +75,6 @@ class Resident {
         record_(m.memory(), data_),
         dos_(m, {image_segment, layout::kScratch}, layout::kScratchBytes),
         tones_(m),
-        writer_buffer_{image_segment, layout::kWriterBuffer},
         error_list_{image_segment, layout::kErrorList},
         min_mode_(min_mode) {}
 
@@ -122,7 +121,6 @@ class Resident {
   SettingsRecord record_;
   pc::DosCalls dos_;
   Tones tones_;
-  pc::FarPtr writer_buffer_;
   pc::FarPtr error_list_;
   bool min_mode_;
 
@@ -393,7 +391,7 @@ void Resident::capture() {
   ExtendedError saved_error;
   if (has_extended_error) saved_error = saveExtendedError();
 
-  writeScreenFile(m_, dos_, record_, tones_, writer_buffer_, dosMajor() >= kDos3);
+  writeScreenFile(m_, dos_, record_, tones_, dosMajor() >= kDos3);
 
   if (has_extended_error) restoreExtendedError(saved_error, saved_psp);
   dos_.setDta(saved_dta);

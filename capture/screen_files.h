@@ -3,77 +3,106 @@
 // numbered file names. Nothing here touches DOS: the resident writer sends these bytes.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/le_fields.h"
 
 namespace oxcatch {
 
 // Where the text of a video mode lies; nothing for a mode that is not captured.
 std::optional<uint16_t> videoSegmentForMode(uint8_t mode);
 
-// The native screen file's header. Every field is a byte array, so the layout has no gaps.
+// The native screen file's header. Every field is built from bytes, so the struct has the
+// stored layout on any host and goes out as it lies.
 struct NativeHeader {
-  uint8_t title_length[1];
-  uint8_t title[21];
-  uint8_t version_length[1];
-  uint8_t version[4];
-  uint8_t ones[12];
-  uint8_t columns[2];
-  uint8_t rows[2];
-  uint8_t zeros1[6];
-  uint8_t magic1[2];
-  uint8_t zeros2[5];
-  uint8_t flags[7];
-  uint8_t ruler1_length[1];
-  uint8_t ruler1[80];
-  uint8_t colours[2];
-  uint8_t zeros3[7];
-  uint8_t marker[1];
-  uint8_t zeros4[4];
-  uint8_t page_columns[2];
-  uint8_t page_rows[2];
-  uint8_t pages[2];
-  uint8_t ruler2_length[1];
-  uint8_t ruler2[80];
-  uint8_t zeros5[95];
-  uint8_t columns2[2];
-  uint8_t rows2[2];
-  uint8_t one1[2];
-  uint8_t one2[2];
-  uint8_t zero6[1];
-  uint8_t trailer[17];
+  pc::PString<21> title;
+  pc::PString<4> version;
+  std::array<pc::Le16, 6> ones;
+  pc::Le16 columns;  // the set size fields hold the low byte of the size
+  pc::Le16 rows;
+  std::array<uint8_t, 6> zeros1;
+  std::array<uint8_t, 2> magic1;
+  std::array<uint8_t, 5> zeros2;
+  std::array<uint8_t, 7> flags;
+  pc::PString<80> ruler1;
+  std::array<uint8_t, 2> colours;
+  std::array<uint8_t, 7> zeros3;
+  uint8_t marker;
+  std::array<uint8_t, 4> zeros4;
+  pc::Le16 page_columns;
+  pc::Le16 page_rows;
+  pc::Le16 pages;
+  pc::PString<80> ruler2;
+  std::array<uint8_t, 95> zeros5;
+  pc::Le16 columns2;
+  pc::Le16 rows2;
+  pc::Le16 one1;
+  pc::Le16 one2;
+  uint8_t zero6;
+  std::array<uint8_t, 17> trailer;
 };
-static_assert(sizeof(NativeHeader) == 366);
+inline constexpr size_t kNativeHeaderBytes = 366;
+static_assert(sizeof(NativeHeader) == kNativeHeaderBytes);
+static_assert(offsetof(NativeHeader, version) == 22);
+static_assert(offsetof(NativeHeader, ones) == 27);
+static_assert(offsetof(NativeHeader, columns) == 39);
+static_assert(offsetof(NativeHeader, rows) == 41);
+static_assert(offsetof(NativeHeader, magic1) == 49);
+static_assert(offsetof(NativeHeader, flags) == 56);
+static_assert(offsetof(NativeHeader, ruler1) == 63);
+static_assert(offsetof(NativeHeader, colours) == 144);
+static_assert(offsetof(NativeHeader, marker) == 153);
+static_assert(offsetof(NativeHeader, page_columns) == 158);
+static_assert(offsetof(NativeHeader, ruler2) == 164);
+static_assert(offsetof(NativeHeader, zeros5) == 245);
+static_assert(offsetof(NativeHeader, columns2) == 340);
+static_assert(offsetof(NativeHeader, one1) == 344);
+static_assert(offsetof(NativeHeader, zero6) == 348);
+static_assert(offsetof(NativeHeader, trailer) == 349);
 
-// The display program at the start of a .COM screen file (loaded at offset 100h).
+// The display program at the start of a .COM screen file. DOS loads the file at offset 100h,
+// and the code reaches its data at fixed addresses, so each field stays where the code
+// expects it.
+inline constexpr uint16_t kComLoadOffset = 0x100;
+inline constexpr size_t kComCodeBytes = 113;
 struct ComProgram {
-  uint8_t jump[2];
-  uint8_t nop[1];
-  uint8_t cell_by_cell[1];
-  uint8_t rows[1];
-  uint8_t columns[2];
-  uint8_t first_row_offset[2];
-  uint8_t title[28];
-  uint8_t end_of_file[1];
-  uint8_t unsupported[25];
-  uint8_t code[113];
+  std::array<uint8_t, 2> jump;  // over the data, to the code
+  uint8_t nop;
+  uint8_t cell_by_cell;  // 0: each row in one block move
+  uint8_t rows;
+  pc::Le16 columns;           // low byte of the column count
+  pc::Le16 first_row_offset;  // in video memory
+  std::array<uint8_t, 28> title;
+  uint8_t end_of_file;
+  std::array<uint8_t, 25> unsupported;  // "$"-terminated for DOS 09h
+  std::array<uint8_t, kComCodeBytes> code;
 };
-static_assert(sizeof(ComProgram) == 176);
+inline constexpr size_t kComProgramBytes = 176;
+static_assert(sizeof(ComProgram) == kComProgramBytes);
+// The addresses the code uses: 103h, 104h, 105h, 107h, 126h, and 1B0h for the first cell.
+static_assert(offsetof(ComProgram, cell_by_cell) == 0x103 - kComLoadOffset);
+static_assert(offsetof(ComProgram, rows) == 0x104 - kComLoadOffset);
+static_assert(offsetof(ComProgram, columns) == 0x105 - kComLoadOffset);
+static_assert(offsetof(ComProgram, first_row_offset) == 0x107 - kComLoadOffset);
+static_assert(offsetof(ComProgram, title) == 9);
+static_assert(offsetof(ComProgram, end_of_file) == 37);
+static_assert(offsetof(ComProgram, unsupported) == 0x126 - kComLoadOffset);
+static_assert(offsetof(ComProgram, code) == 63);
+static_assert(kComProgramBytes == 0x1B0 - kComLoadOffset);
 
 NativeHeader nativeHeader(uint16_t columns, uint16_t rows);
 ComProgram comProgram(uint16_t columns, uint16_t rows);
 
-// Receives one piece of a text file; each piece is one DOS write. False stops the writer.
-using PieceSink = std::function<bool(std::string_view)>;
-
-// Cells are character (low byte) and attribute (high byte), row after row. Both writers
-// return false as soon as the sink refuses a piece.
-bool writeAnsi(std::span<const uint16_t> cells, int columns, int rows, const PieceSink& put);
-bool writeAscii(std::span<const uint16_t> cells, int columns, int rows, const PieceSink& put);
+// The whole text of a .ANS or .ASC file. Cells are character (low byte) and attribute (high
+// byte), row after row. The text is built in one buffer so that it goes out in as few writes
+// as the writer's buffer allows.
+std::string ansiText(std::span<const uint16_t> cells, int columns, int rows);
+std::string asciiText(std::span<const uint16_t> cells, int columns, int rows);
 
 // Cells of a row that text files keep: up to the last one that is not a blank on black.
 int keptCells(std::span<const uint16_t> row);

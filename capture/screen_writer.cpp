@@ -1,6 +1,7 @@
 #include "capture/screen_writer.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,17 +50,25 @@ std::optional<uint16_t> createNextFile(pc::DosCalls& dos, SettingsRecord& record
     advanceCounter(counter);
     record.setCounter(counter);
 
+    // Where DOS has "create new", a free name costs one call; a name in use is then opened to
+    // tell a file that may be passed over from one that cannot be opened (read-only, in use),
+    // which fails the capture as the open test does. DOS 2 knows no such call; there the open
+    // test comes first and is all the protection there is against truncating a file.
+    if (has_create_new) {
+      const pc::DosResult created = dos.createNew(name);
+      if (created.ok) return created.value;
+      if (created.error != pc::dos_error::kFileExists) return std::nullopt;
+    }
     const pc::DosResult existing = dos.open(name, pc::dos_open::kReadWrite);
     if (existing.ok) {
       if (!dos.close(existing.value).ok) return std::nullopt;
       continue;
     }
     if (existing.error != pc::dos_error::kFileNotFound) return std::nullopt;
-    // "Create new": a file that appeared since the test is passed over like any other. DOS 2
-    // knows no such call; there the open test is all the protection there is.
-    const pc::DosResult created = has_create_new ? dos.createNew(name) : dos.create(name);
+    if (has_create_new) continue;  // gone between the two calls: the next name will do
+    const pc::DosResult created = dos.create(name);
     if (created.ok) return created.value;
-    if (created.error != pc::dos_error::kFileExists) return std::nullopt;
+    return std::nullopt;
   }
   return std::nullopt;  // every name of this format is taken
 }
@@ -69,49 +78,48 @@ bool writeAll(pc::DosCalls& dos, uint16_t handle, pc::FarPtr from, uint16_t coun
   return r.ok && r.value == count;
 }
 
+bool writeAll(pc::DosCalls& dos, uint16_t handle, std::span<const uint8_t> bytes) {
+  uint32_t moved = 0;
+  return dos.write(handle, bytes, moved).ok && moved == bytes.size();
+}
+
+template <typename T>
+std::span<const uint8_t> bytesOf(const T& value) {
+  return std::span(reinterpret_cast<const uint8_t*>(&value), sizeof value);
+}
+
+// One copy of the screen out of video memory, as cell words.
+std::vector<uint16_t> screenCells(const pc::Memory& mem, const Screen& screen) {
+  std::vector<uint8_t> bytes(screen.bytes());
+  mem.read({screen.segment, 0}, bytes);
+  std::vector<uint16_t> cells(bytes.size() / kBytesPerCell);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    cells[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  }
+  return cells;
+}
+
 bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t format_code,
-               const Screen& screen, pc::FarPtr buffer) {
-  pc::Memory& mem = m.memory();
-  const pc::FarPtr cells{screen.segment, 0};
+               const Screen& screen) {
   if (format_code == format::kNative || format_code == format::kCom) {
-    const auto writeHeader = [&](const auto& header) {
-      mem.write(buffer, std::span(reinterpret_cast<const uint8_t*>(&header), sizeof header));
-      return writeAll(dos, handle, buffer, sizeof header);
-    };
-    const bool header_written = format_code == format::kNative
-                                    ? writeHeader(nativeHeader(screen.columns, screen.rows))
-                                    : writeHeader(comProgram(screen.columns, screen.rows));
-    return header_written && writeAll(dos, handle, cells, screen.bytes());
+    const bool header_written =
+        format_code == format::kNative
+            ? writeAll(dos, handle, bytesOf(nativeHeader(screen.columns, screen.rows)))
+            : writeAll(dos, handle, bytesOf(comProgram(screen.columns, screen.rows)));
+    return header_written && writeAll(dos, handle, {screen.segment, 0}, screen.bytes());
   }
-  std::vector<uint16_t> words(size_t{screen.columns} * screen.rows);
-  for (size_t i = 0; i < words.size(); ++i) {
-    words[i] = mem.read16(cells + static_cast<uint16_t>(i * kBytesPerCell));
-  }
-  // Text goes out in blocks: the same bytes as a write per cell, in a few hundred times fewer
-  // DOS calls.
-  uint16_t used = 0;
-  const auto flush = [&] {
-    const bool ok = used == 0 || writeAll(dos, handle, buffer, used);
-    used = 0;
-    return ok;
-  };
-  const PieceSink put = [&](std::string_view piece) {
-    if (used + piece.size() > kWriterBufferBytes && !flush()) return false;
-    mem.write(buffer + used,
-              std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
-    used = static_cast<uint16_t>(used + piece.size());
-    return true;
-  };
-  const bool written = format_code == format::kAnsi
-                           ? writeAnsi(words, screen.columns, screen.rows, put)
-                           : writeAscii(words, screen.columns, screen.rows, put);
-  return written && flush();
+  const std::vector<uint16_t> cells = screenCells(m.memory(), screen);
+  const std::string text = format_code == format::kAnsi
+                               ? ansiText(cells, screen.columns, screen.rows)
+                               : asciiText(cells, screen.columns, screen.rows);
+  return writeAll(dos, handle,
+                  std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace
 
 bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
-                     pc::FarPtr buffer, bool has_create_new) {
+                     bool has_create_new) {
   const auto fail = [&] {
     tones.failureSignal();
     if (record.mode() == mode::kInterval) record.setMode(mode::kHotKey);
@@ -126,9 +134,9 @@ bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, 
   const std::optional<uint16_t> handle =
       createNextFile(dos, record, *extension, has_create_new, name);
   if (!handle) return fail();
-  if (!writeBody(m, dos, *handle, format_code, *screen, buffer)) {
+  if (!writeBody(m, dos, *handle, format_code, *screen)) {
     // Emptied first: should the delete fail too, what stays is plainly no capture.
-    if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, buffer, 0);
+    if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, dos.scratch(), 0);
     dos.close(*handle);
     dos.remove(name);
     return fail();

@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/memory.h"
-
 namespace pc {
 class DosCalls;
 class Machine;
@@ -17,12 +15,11 @@ namespace oxcatch {
 class SettingsRecord;
 class Tones;
 
-// Bytes of the copy's own memory the writer sends headers and text pieces from.
-inline constexpr uint16_t kWriterBufferBytes = 0x200;
-
 // True when a file was written. On failure an interval capture falls back to the hot key.
 // `has_create_new`: DOS 3 and later, which can create a file only if it does not exist yet.
+// Headers and text go out through the scratch area of `dos`, a full area per write; the cells
+// of the native and COM files straight from video memory.
 bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, Tones& tones,
-                     pc::FarPtr buffer, bool has_create_new);
+                     bool has_create_new);
 
 }  // namespace oxcatch

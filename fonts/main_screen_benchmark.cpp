@@ -17,8 +17,11 @@ constexpr double kTmuxTypedCharBytes = 17;
 constexpr double kTmuxBackspaceBytes = 19;
 
 struct Bytes {
-  size_t first_frame = 0, typed = 0, backspace = 0;
+  size_t first_frame = 0, first_frame_without_repeat = 0, typed = 0, backspace = 0;
 };
+
+// As in xterm and tmux, whose terminal descriptions offer REP.
+constexpr term::Abilities kRepeats{.repeat = true};
 
 Bytes MainScreenBytes(int font_count) {
   pc::Harness h;
@@ -30,11 +33,13 @@ Bytes MainScreenBytes(int font_count) {
   term::Pen pen;
   term::Frame shown = term::captureFrame(h.machine());
   Bytes b;
-  b.first_frame = term::renderFrame(term::Frame{}, shown, pen).size();
+  term::Pen plain;  // as on the Linux console
+  b.first_frame_without_repeat = term::renderFrame(term::Frame{}, shown, plain).size();
+  b.first_frame = term::renderFrame(term::Frame{}, shown, pen, kRepeats).size();
   auto step = [&](auto&& keys) {
     keys();
     term::Frame now = term::captureFrame(h.machine());
-    const size_t n = term::renderFrame(shown, now, pen).size();
+    const size_t n = term::renderFrame(shown, now, pen, kRepeats).size();
     shown = std::move(now);
     return n;
   };
@@ -49,6 +54,8 @@ void BM_OxfontsMainScreenBytes(benchmark::State& state) {
   Bytes b;
   for (auto _ : state) b = MainScreenBytes(static_cast<int>(state.range(0)));
   state.counters["first_frame_bytes"] = static_cast<double>(b.first_frame);
+  state.counters["first_frame_bytes_without_repeat"] =
+      static_cast<double>(b.first_frame_without_repeat);
   state.counters["first_frame_vs_tmux"] = static_cast<double>(b.first_frame) / kTmuxFirstFrameBytes;
   state.counters["typed_char_bytes"] = static_cast<double>(b.typed);
   state.counters["typed_char_vs_tmux"] = static_cast<double>(b.typed) / kTmuxTypedCharBytes;

@@ -21,11 +21,6 @@ constexpr int kMaxKeys = 5000;
 
 }  // namespace
 
-void Fail(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "\nFuzz invariant broken at %s:%d: %s\n", file, line, what);
-  std::abort();
-}
-
 void ScriptedHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
   if (why == pc::Wait::kDelay) {
     m.advanceTo(deadline_ns);

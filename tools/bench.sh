@@ -5,11 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target fonts_benchmarks terminal_bench capture_benchmark >/dev/null
+cmake --build build-bench -j3 --target fonts_benchmarks terminal_benchmarks capture_benchmarks >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for b in fonts_benchmarks terminal_bench capture_benchmark; do
-  build-bench/bin/$b --benchmark_format=json --benchmark_out="$out/$b.json" \
+for b in fonts_benchmarks terminal_benchmarks capture_benchmarks; do
+  extra=()
+  # Captures take tens of microseconds, where a busy machine shows: medians of interleaved
+  # repetitions, the baseline among them.
+  [ $b = capture_benchmarks ] && extra=(--benchmark_repetitions=7 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+  build-bench/bin/$b "${extra[@]}" --benchmark_format=json --benchmark_out="$out/$b.json" \
     --benchmark_out_format=json >/dev/null 2>&1
 done
 python3 - "$out" <<'PY'
@@ -17,6 +22,10 @@ import json, sys, os
 runs = {}
 for f in os.listdir(sys.argv[1]):
     for b in json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"]:
+        # Of repeated runs only the median counts, under the run's own name.
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") != "median": continue
+            b["name"] = b["run_name"]
         runs[b["name"].split("/")[0] + ("/" + b["name"].split("/")[1] if b["name"].split("/")[1:2] and b["name"].split("/")[1].isdigit() else "")] = b
 def ms(name): return runs[name]["real_time"] * {"ms": 1, "us": 1e-3, "ns": 1e-6}[runs[name]["time_unit"]]
 def row(what, result, baseline, ratio, target):
@@ -33,7 +42,8 @@ row("OXFONTS rewrite of 34 fonts of the maximum size", f"{rw:.1f} ms",
     f"copy with the same flushes: {cp:.1f} ms", f"{rw/cp:.2f}x", "2x")
 for n in ("3", "18"):
     b = runs["BM_OxfontsMainScreenBytes/" + n]
-    row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts", f"{b['first_frame_bytes']:.0f} B",
+    row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts",
+        f"{b['first_frame_bytes']:.0f} B (without REP: {b['first_frame_bytes_without_repeat']:.0f} B)",
         "tmux: 3,092 B" if n == "3" else "", f"{b['first_frame_vs_tmux']:.2f}x" if n == "3" else "",
         "under 1,000 B")
 b = runs["BM_OxfontsMainScreenBytes/3"]
@@ -47,9 +57,12 @@ if "BM_OxbannerColourFont/10000" in runs and "BM_FigletStandardFont/10000" in ru
     row("oxbanner: 10,000 characters in a full colour font, wrapped at 80, with SGR",
         f"{ox:.1f} ms", f"`figlet -w 80 -f standard` on the same text, its start included: {fig:.0f} ms",
         f"{ox/fig:.2f}x", "linear")
-caps = [k for k in sorted(runs) if k.startswith("BM_CaptureOf80x50Screen")]
-if caps:
-    row("OXCATCH capture of an 80x50 screen (.OX / .ANS / .ASC / .COM)",
-        " / ".join(f"{ms(k)*1000:.0f} µs" for k in caps), "", "", "under 1 ms")
+caps = [k for k in sorted(runs) if k.startswith("BM_CaptureOf80x50Screen/")]
+if caps and "BM_RawWriteOf8000Bytes" in runs:
+    raw = ms("BM_RawWriteOf8000Bytes")
+    row("OXCATCH capture of an 80x50 screen, hot key to closed file (.OX / .ANS / .ASC / .COM)",
+        " / ".join(f"{ms(k)*1000:.0f} µs" for k in caps),
+        f"create + write 8,000 B + close through the same DOS calls: {raw*1000:.0f} µs",
+        " / ".join(f"{ms(k)/raw:.2f}x" for k in caps), "at most 1.5x")
 PY
 [ "${1:-}" = --no-idle ] || tools/idle.sh 5

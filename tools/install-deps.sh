@@ -8,11 +8,15 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 # oxcatch-run keeps its screen in libvterm.
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+# The terminal description (terminfo) tells whether the terminal repeats characters.
+[ -f /usr/include/term.h ] || need+=(libncurses-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 if [ "$purpose" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # oxcatch-run's tests unpack the pictures ansilove draws.
+  [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
   command -v dosbox >/dev/null || need+=(dosbox)
   command -v tmux >/dev/null || need+=(tmux)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

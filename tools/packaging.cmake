@@ -3,16 +3,10 @@
 include(GNUInstallDirs)
 
 set(OX_COMMANDS oxfonts oxsetup oxcatch oxdos mkeditor oxbanner oxcatch-run)
-foreach(command ${OX_COMMANDS})
-  if(TARGET ${command})
-    install(TARGETS ${command} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS ${OX_COMMANDS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # oxbanner's demo library, where the installed command looks for it (PREFIX/share/oxbanner).
-if(TARGET oxbanner_demo)
-  install(FILES ${CMAKE_BINARY_DIR}/share/oxbanner/demo.oxf DESTINATION ${CMAKE_INSTALL_DATADIR}/oxbanner)
-endif()
+install(FILES ${CMAKE_BINARY_DIR}/share/oxbanner/demo.oxf DESTINATION ${CMAKE_INSTALL_DATADIR}/oxbanner)
 
 # Manual pages are written as man sources (docs/man/*.1) and compressed when built.
 find_program(OX_GZIP gzip REQUIRED)

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts/library/codec.h"
 #include "fonts/library/format.h"
-#include "fonts/library/symbols.h"
 
 namespace oxbanner {
 

@@ -71,6 +71,11 @@ size_t MemmemCount(const std::filesystem::path& path) {
 double ScanSeconds(const std::string& file, benchmark::State& state) {
   pc::Harness h;
   h.writeFile(kLibrary, file);
+  // The file just written goes to the disk first, so that its write-back does not run during
+  // the scan.
+  const int fd = open((h.root() / kLibrary).c_str(), O_RDONLY);
+  fsync(fd);
+  close(fd);
   auto start = Clock::now();
   h.start(oxfontsProgram());  // returns when the scan asks whether to repair
   const double seconds = Seconds(start);

@@ -27,8 +27,7 @@ constexpr uint8_t kLowerBandEnd = 0x7F;
 constexpr uint8_t kCaseDistance = 0x20;
 
 // The scan reads the largest block one DOS read takes into the program's transfer area and
-// searches it there. Keys that straddle two blocks are found by starting the next block on the
-// last three bytes.
+// searches it there.
 constexpr size_t kScanBlock = pc::Process::kTransferBytes;
 // A found header's data size must cover its largest offset plus the longest symbol there and
 // the spare byte.
@@ -113,52 +112,81 @@ std::vector<uint8_t> ReadAt(Library& lib, uint32_t position, size_t count) {
   return bytes;
 }
 
-// Reads up to `count` (at most kScanBlock) bytes at `position` into the transfer area; the
-// bytes read, there.
-std::span<const uint8_t> ReadScanBlock(Library& lib, uint32_t position, size_t count) {
-  SeekLibrary(lib, static_cast<int32_t>(position));
-  return ReadIntoTransferArea(lib, lib.file, static_cast<uint16_t>(count));
-}
-
 // A candidate found by the filters below: the key when all four bytes match.
 bool KeyAt(const uint8_t* p, const uint8_t* end) {
   return end - p >= static_cast<ptrdiff_t>(kHeaderKeySize) &&
          std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0;
 }
 
+// The first key among the candidates at `base` plus each set bit of `mask`.
+const uint8_t* KeyAmong(uint64_t mask, const uint8_t* base, const uint8_t* end) {
+  for (; mask != 0; mask &= mask - 1) {
+    const uint8_t* p = base + std::countr_zero(mask);
+    if (KeyAt(p, end)) return p;
+  }
+  return nullptr;
+}
+
+// The filters test many positions at a time for the key's first two bytes (which random data
+// holds once in 64 KiB) and compare only those in full. Each stops short of the last positions,
+// leaving `from` where it stopped looking.
 #if defined(__GNUC__) && defined(__x86_64__)
-#define OX_SCAN_AVX2 1
-// With AVX2, 64 positions at a time; `from` is left where this stopped looking.
+#define OX_SCAN_WIDE 1
+constexpr ptrdiff_t kWideStep = 128;
+
+// AVX-512 compares into bit masks directly: two loads, two compares and a test per 64 bytes.
+__attribute__((target("avx512f,avx512bw"))) const uint8_t* FindKeyAvx512(const uint8_t*& from,
+                                                                         const uint8_t* end) {
+  const __m512i first = _mm512_set1_epi8(static_cast<char>(kHeaderKey[0]));
+  const __m512i second = _mm512_set1_epi8(static_cast<char>(kHeaderKey[1]));
+#define OX_PAIRS_512(at)                                                             \
+  _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), first), \
+                              _mm512_loadu_si512((at) + 1), second)
+  for (; end - from > kWideStep; from += kWideStep) {
+    const uint64_t low = OX_PAIRS_512(from), high = OX_PAIRS_512(from + 64);
+    if ((low | high) == 0) continue;
+    if (const uint8_t* p = KeyAmong(low, from, end)) return p;
+    if (const uint8_t* p = KeyAmong(high, from + 64, end)) return p;
+  }
+#undef OX_PAIRS_512
+  return nullptr;
+}
+
+// AVX2: four vectors of pairs, one test for the common case of none at all.
 __attribute__((target("avx2"))) const uint8_t* FindKeyAvx2(const uint8_t*& from,
                                                            const uint8_t* end) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(kHeaderKey[0]));
   const __m256i second = _mm256_set1_epi8(static_cast<char>(kHeaderKey[1]));
-  while (end - from > 64) {
-    const auto* at = reinterpret_cast<const __m256i*>(from);
-    const auto* on = reinterpret_cast<const __m256i*>(from + 1);
-    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), first),
-                                         _mm256_cmpeq_epi8(_mm256_loadu_si256(on), second));
-    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), first),
-                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(on + 1), second));
-    uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
-    while (mask != 0) {
-      const uint8_t* p = from + std::countr_zero(mask);
-      if (KeyAt(p, end)) return p;
-      mask &= mask - 1;
-    }
-    from += 64;
+#define OX_PAIRS_256(at)                                                                  \
+  _mm256_and_si256(                                                                       \
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), first), \
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>((at) + 1)), second))
+  auto bits = [](__m256i low, __m256i high) __attribute__((target("avx2"))) {
+    return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+  };
+  for (; end - from > kWideStep; from += kWideStep) {
+    const __m256i a = OX_PAIRS_256(from), b = OX_PAIRS_256(from + 32), c = OX_PAIRS_256(from + 64),
+                  d = OX_PAIRS_256(from + 96);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (const uint8_t* p = KeyAmong(bits(a, b), from, end)) return p;
+    if (const uint8_t* p = KeyAmong(bits(c, d), from + 64, end)) return p;
   }
+#undef OX_PAIRS_256
   return nullptr;
 }
 #endif
 
-// The first header key in [from, end). Many positions at a time are tested for the key's first
-// two bytes (which random data holds once in 64 KiB); only those are compared in full.
+// The first header key in [from, end): the widest filter the processor has, then SSE2, then
+// the library's own search for the rest (and on machines without SSE2).
 const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
-#if defined(OX_SCAN_AVX2)
+#if defined(OX_SCAN_WIDE)
+  static const bool avx512 = __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (avx512) {
+    if (const uint8_t* p = FindKeyAvx512(from, end)) return p;
+  } else if (avx2) {
     if (const uint8_t* p = FindKeyAvx2(from, end)) return p;
   }
 #endif
@@ -173,54 +201,88 @@ const uint8_t* FindKey(const uint8_t* from, const uint8_t* end) {
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
   };
   // Four lanes of sixteen: one test for the common case of no pair at all.
-  while (static_cast<size_t>(end - from) > 4 * kLanes) {
+  for (; static_cast<size_t>(end - from) > 4 * kLanes; from += 4 * kLanes) {
     const uint32_t m0 = pairs(from), m1 = pairs(from + kLanes), m2 = pairs(from + 2 * kLanes),
                    m3 = pairs(from + 3 * kLanes);
-    uint64_t mask = m0 | (m1 << 16) | (uint64_t{m2} << 32) | (uint64_t{m3} << 48);
-    while (mask != 0) {
-      const uint8_t* p = from + std::countr_zero(mask);
-      if (KeyAt(p, end)) return p;
-      mask &= mask - 1;
-    }
-    from += 4 * kLanes;
+    const uint64_t mask = m0 | (m1 << 16) | (uint64_t{m2} << 32) | (uint64_t{m3} << 48);
+    if (const uint8_t* p = KeyAmong(mask, from, end)) return p;
   }
 #endif
-  // The rest (and machines without SSE2): the library's own search.
   return static_cast<const uint8_t*>(memmem(from, end - from, kHeaderKey.data(), kHeaderKeySize));
 }
 
+// The first of the `carried` positions at the start of `seam` where a key begins; `seam` holds
+// `length` bytes. Null when none does.
+const uint8_t* FindKeyInSeam(const uint8_t* seam, size_t carried, size_t length) {
+  for (size_t i = 0; i < carried && i + kHeaderKeySize <= length; ++i) {
+    if (std::memcmp(seam + i, kHeaderKey.data(), kHeaderKeySize) == 0) return seam + i;
+  }
+  return nullptr;
+}
+
 // Finds every header key in file order, skipping keys that begin inside an examined candidate,
-// until the end of the file or a full directory.
+// until the end of the file or a full directory. The blocks are read one after the other
+// without seeking back: the last bytes of a block, too few to hold a key, are carried over and
+// joined with the start of the next, so that a key straddling two blocks is found.
 void SearchKeys(Library& lib, uint32_t size) {
+  constexpr size_t kCarried = kHeaderKeySize - 1;
   uint32_t next = 0;  // the first position at which a key may begin
-  while (next < size && lib.font_count < kMaxFonts) {
+  std::array<uint8_t, 2 * kCarried> seam{};
+  size_t carried = 0;                    // the bytes at next, at the start of `seam`
+  std::optional<uint32_t> position = 0;  // the file position: the caller left it at the start
+  while (next < size) {
+    if (position != next + carried) {
+      SeekLibrary(lib, static_cast<int32_t>(next));
+      position = next;
+      carried = 0;
+    }
+    const uint32_t block_position = *position;
+    const size_t wanted = std::min<size_t>(kScanBlock, size - block_position);
     const std::span<const uint8_t> block =
-        ReadScanBlock(lib, next, std::min<size_t>(kScanBlock, size - next));
-    if (block.size() < kHeaderKeySize) return;
+        ReadIntoTransferArea(lib, lib.file, static_cast<uint16_t>(wanted));
+    *position += static_cast<uint32_t>(block.size());
     const uint8_t* begin = block.data();
     const uint8_t* end = begin + block.size();
+
+    if (carried > 0) {
+      const size_t joined = std::min(block.size(), kCarried);
+      std::copy_n(begin, joined, seam.begin() + static_cast<ptrdiff_t>(carried));
+      if (const uint8_t* key = FindKeyInSeam(seam.data(), carried, carried + joined)) {
+        const uint32_t q = next + static_cast<uint32_t>(key - seam.data());
+        ExamineCandidate(lib, q, ReadAt(lib, q, kHeaderSize));
+        if (lib.font_count >= kMaxFonts) return;
+        next = q + kHeaderSize;
+        position.reset();  // the candidate's read moved it
+        continue;
+      }
+    }
+
     const uint8_t* from = begin;
-    bool reread = false;
+    bool moved_on = false;
     while (const uint8_t* p = FindKey(from, end)) {
-      uint32_t q = next + static_cast<uint32_t>(p - begin);
+      const uint32_t q = block_position + static_cast<uint32_t>(p - begin);
       if (end - p >= static_cast<ptrdiff_t>(kHeaderSize)) {
         ExamineCandidate(lib, q, std::span(p, kHeaderSize));
       } else {
         ExamineCandidate(lib, q, ReadAt(lib, q, kHeaderSize));
+        position.reset();
       }
       if (lib.font_count >= kMaxFonts) return;
       if (end - p <= static_cast<ptrdiff_t>(kHeaderSize)) {
+        // The search goes on past the candidate's end, at or beyond this block's.
         next = q + kHeaderSize;
-        reread = true;
+        carried = 0;
+        moved_on = true;
         break;
       }
       from = p + kHeaderSize;
     }
-    if (reread) continue;
-    if (block.size() < kScanBlock) return;  // the end of the file
-    // The last three bytes may hold the start of a key that the next block completes.
-    size_t resume = std::max<size_t>(from - begin, block.size() - (kHeaderKeySize - 1));
-    next += static_cast<uint32_t>(resume);
+    if (moved_on) continue;
+    if (block.size() < wanted || *position >= size) return;  // the end of the file
+    const uint8_t* tail = std::max(from, end - kCarried);
+    carried = static_cast<size_t>(end - tail);
+    std::copy(tail, end, seam.begin());
+    next = block_position + static_cast<uint32_t>(tail - begin);
   }
 }
 

@@ -14,9 +14,9 @@ namespace oxfonts {
 namespace {
 
 using testing::FailCall;
-using testing::ShortTransfer;
 using testing::FontBytes;
 using testing::LibraryBytes;
+using testing::ShortTransfer;
 using testing::Signature;
 
 const std::string kLibrary = "OXFONTS.OXF";
@@ -100,6 +100,13 @@ std::vector<ScanCase> ScanCases() {
   // area's worth), and a torn key at the very end.
   std::string straddling = WithFontAt(WithFontAt("", 998, a), pc::Process::kTransferBytes - 2, c);
   straddling += std::string("\x55\xAA\x00", 3);
+  // The scan reads a transfer area's worth at a time: keys cut after each of their first three
+  // bytes by a block's end, one just before it, and a rejected header across a block's end
+  // that hides a font (skipped, as in any rejected header).
+  constexpr size_t kBlock = pc::Process::kTransferBytes;
+  std::string seams = WithFontAt("", kBlock - 3, a);
+  seams = WithFontAt(seams, 2 * kBlock - 1, b);
+  seams = WithFontAt(seams, 3 * kBlock - 4, c);
 
   // Headers that carry the key but fail one other check; each stands between fonts A and C.
   auto broken = [&](size_t field, uint8_t value) {
@@ -112,6 +119,7 @@ std::vector<ScanCase> ScanCases() {
   std::string hiding = FontBytes("HIDING", 0);
   hiding[kTypeField] = 3;
   hiding.replace(100, c.size(), c);
+  std::string hiding_at_seam = WithFontAt(WithFontAt("", kBlock - 1, hiding), 2 * kBlock, b);
 
   return {
       {"NotALibrary", "This is not a font library at all.", 0, Signature()},
@@ -125,6 +133,8 @@ std::vector<ScanCase> ScanCases() {
       {"ShortFile", "\x13Ornatex", 0, Signature()},
       {"SecondHeaderLostItsKey", LibraryBytes({a, b_without_key, c}), 2, LibraryBytes({a, c})},
       {"KeysAcrossBlockBoundaries", straddling, 2, LibraryBytes({a, c})},
+      {"KeysCutAtEveryPlaceByABlocksEnd", seams, 3, LibraryBytes({a, b, c})},
+      {"RejectedHeaderAcrossABlocksEnd", hiding_at_seam, 1, LibraryBytes({b})},
       {"FortyIntactFontsGiveThe34First", forty_bad_signature, 34, LibraryBytes(first34)},
   };
 }

@@ -10,12 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "fonts/library/codec.h"
 #include "fonts/library/library.h"
 
 namespace oxfonts {
-
-// How editing screens show the solid space (FFh), which itself shows as a blank.
-inline constexpr uint8_t kSolidSpaceShown = 0xF7;
 
 // Where the symbol editor keeps its grid, in screen coordinates.
 inline constexpr int kGridLeft = 25;
@@ -23,31 +21,6 @@ inline constexpr int kGridTop = 6;
 
 // No limit on the cells drawn per row.
 inline constexpr int kNoCellLimit = 32767;
-
-// One stored symbol as rows of cells, read from the symbol data alone: the pure core of the
-// codec, shared by DrawSymbol and by every reader that lays symbols out off the screen.
-// Outline codes come back as the characters they show; block and colour cells as stored
-// (FFh is the solid space). Block and outline cells carry no attribute of their own.
-struct SymbolCell {
-  uint8_t ch = 0x20;
-  uint8_t attribute = 0;  // colour fonts only
-};
-struct SymbolRow {
-  std::vector<SymbolCell> cells;
-  bool descender = false;  // the row lies below the baseline
-  bool ended = false;      // a line end or the terminator closed it (not the data's end)
-};
-struct DecodedSymbol {
-  std::vector<SymbolRow> rows;
-  int width = 0;  // the longest decoded row, whatever the width byte says
-  int above = 0;  // rows above the first descender row
-};
-// Decodes the symbol at `offset` of `data` for a font of `type`. Reads stay inside `data`; an
-// offset outside it gives no rows.
-DecodedSymbol DecodeSymbol(std::span<const uint8_t> data, uint8_t type, int16_t offset);
-
-// The character an outline code shows as (a blank for a byte outside the sixteen codes).
-uint8_t OutlineGlyph(uint8_t code);
 
 // Draws character c's symbol with its top-left cell at screen (column, row): at most `limit`
 // cells a row; with `marks` the solid space shows as F7h and descender rows end in '&'. An

@@ -37,6 +37,13 @@ void appendNumber(std::string& out, int n) {
   out += std::to_string(n);
 }
 
+std::string cursorForward(int n) {
+  std::string s = "\x1b[";
+  if (n > 1) appendNumber(s, n);
+  s += 'C';
+  return s;
+}
+
 // Cursor movement: CUP, or shorter forms along the same row or to the next row.
 std::string moveCost(const Pen& pen, int row, int column) {
   std::string s;
@@ -51,22 +58,20 @@ std::string moveCost(const Pen& pen, int row, int column) {
       s += 'D';
       return s;
     }
-    if (column > pen.column) {
-      const int n = column - pen.column;
-      s = "\x1b[";
-      if (n > 1) appendNumber(s, n);
-      s += 'C';
-      return s;
-    }
+    return cursorForward(column - pen.column);
   }
-  if (column == 0 && pen.row >= 0 && row == pen.row + 1 && pen.column >= 0) return "\r\n";
   s = "\x1b[";
-  appendNumber(s, row + 1);
+  if (row > 0 || column > 0) appendNumber(s, row + 1);
   if (column > 0) {
     s += ';';
     appendNumber(s, column + 1);
   }
   s += 'H';
+  if (pen.row >= 0 && row == pen.row + 1 && pen.column >= 0) {
+    std::string next_row = "\r\n";
+    if (column > 0) next_row += cursorForward(column);
+    if (next_row.size() < s.size()) return next_row;
+  }
   return s;
 }
 
@@ -141,7 +146,8 @@ std::string colourChange(int from, int to) {
   return s;
 }
 
-std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen) {
+std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
+                        const Abilities& abilities) {
   const bool full = !pen.known || shown.columns != after.columns || shown.rows != after.rows ||
                     shown.cells.size() != after.cells.size();
   if (!pen.known) pen = Pen{};
@@ -167,7 +173,23 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen) {
         ++column;
         continue;
       }
-      const std::string move = moveCost(pen, row, column);
+      std::string move = moveCost(pen, row, column);
+      if (pen.row >= 0 && row == pen.row + 1 && pen.column >= 0 && column > 0 &&
+          move.size() > 2 + static_cast<size_t>(column)) {
+        // To the next row: the unchanged cells before the change may be shorter written over
+        // in the pen's colour than stepped across.
+        std::string over = "\r\n";
+        for (int c = 0; c < column && over.size() < move.size(); ++c) {
+          const uint16_t passed = after.cell(c, row);
+          if (!looksSame(before.cell(c, row), passed) ||
+              drawingAttribute(pen, passed) != pen.attribute) {
+            over.clear();
+            break;
+          }
+          over += glyph(passed);
+        }
+        if (!over.empty() && over.size() < move.size()) move = over;
+      }
       if (!move.empty()) {
         jumped = true;
         pen.pending_wrap = false;
@@ -192,14 +214,31 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen) {
       const int attr = drawingAttribute(pen, cell);
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
-      out += glyph(cell);
-      pen.column = column + 1;
+      const std::string drawn = glyph(cell);
+      out += drawn;
+      ++column;
+      if (abilities.repeat && drawn.size() == 1) {
+        // A run of cells that look like this one: one repeat instead of the glyphs, where
+        // shorter. Only for one-byte characters, as the terminal description's `rep` has it:
+        // tmux repeats no other. Black blanks at the row's end are left to the erase. A repeat
+        // stops two cells short of the row's end: emulators disagree on where it leaves the
+        // cursor near there (libvterm takes the last column for past the end).
+        int run = 0;
+        while (column + run < after.columns - 2 && looksSame(cell, after.cell(column + run, row)) &&
+               !(column + run >= tail && blackBlank(cell)))
+          ++run;
+        const std::string repeat = "\x1b[" + std::to_string(run) + "b";
+        if (repeat.size() < static_cast<size_t>(run)) {
+          out += repeat;
+          column += run;
+        }
+      }
+      pen.column = column;
       pen.pending_wrap = false;
       if (pen.column >= after.columns) {
         pen.column = after.columns - 1;
         pen.pending_wrap = true;
       }
-      ++column;
       // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
       // is cheaper written over than skipped with a cursor move.
       int gap_end = column;

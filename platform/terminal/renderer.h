@@ -35,10 +35,18 @@ struct Pen {
   int cursor_block = -1;
 };
 
+// What the terminal can do beyond what every terminal the programs run in does.
+struct Abilities {
+  // REP (CSI n b) writes the one-byte character just written n times more, as the terminal
+  // description's `rep` says (xterm, kitty); the Linux console, screen and tmux lack it.
+  bool repeat = false;
+};
+
 // The bytes that change the terminal from `before` (what it shows; ignored when the pen is not
 // known or the size differs) to `after`; the pen follows along. Rows and columns start at the
 // terminal's top left corner.
-std::string renderFrame(const Frame& before, const Frame& after, Pen& pen);
+std::string renderFrame(const Frame& before, const Frame& after, Pen& pen,
+                        const Abilities& abilities = {});
 
 // The shortest colour change from one PC attribute to another (-1: from unknown).
 std::string colourChange(int from, int to);

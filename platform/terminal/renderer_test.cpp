@@ -47,7 +47,7 @@ TEST(Renderer, FirstFrameClearsTheScreenAndDrawsWhatIsNotBlank) {
   f.cursor_row = 1;
   Pen pen;
   EXPECT_EQ(renderFrame(Frame{}, f, pen),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[1HA\x1b[97;44mB\x1b[2;3H\u263a"
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[HA\x1b[97;44mB\x1b[2;3H\u263a"
             "\x1b[2;2H\x1b[4 q\x1b[?25h");
   EXPECT_TRUE(pen.known);
   // Nothing changed: nothing is written.
@@ -88,7 +88,7 @@ TEST(Renderer, BlackBlanksAreClearedOrErasedNotWritten) {
   f.cursor_visible = false;
   Pen pen;
   EXPECT_EQ(renderFrame(Frame{}, f, pen),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[1H\x1b[93mA\x1b[3H\x1b[37;44m            ");
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[93mA\x1b[3H\x1b[37;44m            ");
   // Text cleared from the end of a row later is erased to the row's end.
   Frame typed = f;
   for (int c = 3; c < 10; ++c) put(typed, c, 1, 'x', 0x07);
@@ -131,7 +131,8 @@ TEST(Renderer, SizeChangeRedrawsWholeScreen) {
   Frame tall = blank(2, 2);
   put(tall, 1, 1, 'x', 0x07);
   const std::string out = renderFrame(small, tall, pen);
-  EXPECT_EQ(out, "\x1b[?25l\x1b[2J\x1b[2;2Hx\x1b[1H\x1b[?25h");
+  // To the next row over an unchanged blank: shorter than a cursor position.
+  EXPECT_EQ(out, "\x1b[?25l\x1b[2J\r\n x\x1b[H\x1b[?25h");
 }
 
 TEST(Renderer, GlyphsAreTheirUnicodeForms) {

@@ -7,6 +7,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/timer.h"
 #include "platform/video.h"
 
@@ -177,6 +178,8 @@ void TerminalHost::begin(pc::Machine& m) {
   last_byte_ = real_base_;
   initial_ = captureFrame(m);
   linux_console_ = tty_.consoleShiftState().has_value();
+  // The Linux console never repeats, whatever TERM says.
+  abilities_.repeat = tty_.interactive() && !linux_console_ && terminalRepeats();
   if (options_.full_screen) showScreen(m);
 }
 
@@ -220,7 +223,7 @@ void TerminalHost::draw(pc::Machine& m) {
   if (pen_.known && now.rows < shown_.rows)
     tty_.write("\x1b[0m\x1b[" + std::to_string(now.rows + 1) + "H\x1b[J");
   if (pen_.known && now.rows != shown_.rows) pen_ = Pen{};
-  tty_.write(renderFrame(shown_, now, pen_));
+  tty_.write(renderFrame(shown_, now, pen_, abilities_));
   shown_ = std::move(now);
   const int used = lastUsedRow(shown_);
   tty_.setExitLine(std::max(used, shown_.cursor_row),

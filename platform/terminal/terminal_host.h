@@ -54,6 +54,7 @@ class TerminalHost : public pc::Host {
   Frame initial_;
   Frame shown_;
   Pen pen_;
+  Abilities abilities_;  // what the terminal can do beyond the common ground
   bool too_small_ = false;
   Clock::time_point real_base_{};
   uint64_t virtual_base_ = 0;

@@ -45,10 +45,6 @@ bool writeFully(int fd, std::string_view bytes) {
 
 std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen) {
   std::string out;
-  const oxcatch::PieceSink put = [&](std::string_view piece) {
-    out += piece;
-    return true;
-  };
   const auto columns = static_cast<uint16_t>(screen.columns);
   const auto rows = static_cast<uint16_t>(screen.rows);
   switch (format) {
@@ -66,11 +62,9 @@ std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen)
       appendCells(out, screen);
       return out;
     case oxcatch::format::kAnsi:
-      oxcatch::writeAnsi(screen.cells, screen.columns, screen.rows, put);
-      return out;
+      return oxcatch::ansiText(screen.cells, screen.columns, screen.rows);
     case oxcatch::format::kAscii:
-      oxcatch::writeAscii(screen.cells, screen.columns, screen.rows, put);
-      return out;
+      return oxcatch::asciiText(screen.cells, screen.columns, screen.rows);
     default:
       return std::nullopt;
   }

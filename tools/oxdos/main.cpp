@@ -2,18 +2,11 @@
 // one virtual PC (so a resident OXCATCH captures the others' screens).
 #include <cstdio>
 
-#include "platform/terminal/host_command.h"
-#include "tools/oxdos/shell.h"
-
-#ifdef OX_HAVE_FONTS
-#include "fonts/program.h"
-#endif
-#ifdef OX_HAVE_SETUP
-#include "setup/program.h"
-#endif
-#ifdef OX_HAVE_CAPTURE
 #include "capture/program.h"
-#endif
+#include "fonts/program.h"
+#include "platform/terminal/host_command.h"
+#include "setup/program.h"
+#include "tools/oxdos/shell.h"
 
 namespace {
 constexpr term::CommandInfo kInfo{
@@ -36,14 +29,8 @@ int main(int argc, char** argv) {
                  line.arguments[0].c_str());
     return 2;
   }
-#ifdef OX_HAVE_FONTS
   options.also_installed.push_back(oxfontsProgram());
-#endif
-#ifdef OX_HAVE_SETUP
   options.also_installed.push_back(oxsetupProgram());
-#endif
-#ifdef OX_HAVE_CAPTURE
   options.also_installed.push_back(oxcatchProgram());
-#endif
   return term::runInTerminal(oxdos::shellProgram(), "", options);
 }

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "capture/program.h"
+#include "fonts/program.h"
 #include "platform/harness.h"
 #include "platform/keys.h"
-#ifdef OX_HAVE_CAPTURE
-#include "capture/program.h"
-#endif
-#ifdef OX_HAVE_FONTS
-#include "fonts/program.h"
-#endif
 
 namespace oxdos {
 namespace {
@@ -193,7 +189,6 @@ TEST(Shell, CommandLineRecallsAndClearsAsDosDoes) {
   EXPECT_NE(h.screen().find("Invalid directory"), std::string::npos) << h.screen();
 }
 
-#if defined(OX_HAVE_CAPTURE) && defined(OX_HAVE_FONTS)
 TEST(Shell, ResidentCaptureTakesTheScreenOfAnotherProgram) {
   pc::Harness h;
   h.machine().addProgram(oxcatchProgram());
@@ -214,7 +209,6 @@ TEST(Shell, ResidentCaptureTakesTheScreenOfAnotherProgram) {
   h.type("oxcatch /u\r");
   EXPECT_NE(h.screen().find("Not installed!"), std::string::npos) << h.screen();
 }
-#endif
 
 }  // namespace
 }  // namespace oxdos

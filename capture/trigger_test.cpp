@@ -2,7 +2,7 @@
 // capture: waiting while DOS or the disk is busy, and leaving the interrupted program as it was.
 #include <gtest/gtest.h>
 
-#include "capture/tests/fixture.h"
+#include "capture/test_fixture.h"
 #include "platform/dos_calls.h"
 
 namespace oxcatch::testing {

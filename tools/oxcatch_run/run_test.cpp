@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,10 +22,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-
-#ifdef OX_HAVE_ZLIB
-#include <zlib.h>
-#endif
 
 namespace {
 
@@ -287,7 +284,6 @@ TEST(OxcatchRun, TheHotKeyWritesAnAnsiFileThatDecodesToTheScreen) {
   EXPECT_EQ(decodeAnsi(ans), expectedCells());
 }
 
-#ifdef OX_HAVE_ZLIB
 // The pixels of a palette PNG as ansilove writes them (unfiltered rows), as RGB triples.
 std::optional<std::vector<uint32_t>> pixelsOf(const std::string& png) {
   auto be32 = [&](size_t at) {
@@ -362,7 +358,6 @@ TEST(OxcatchRun, AnsiloveDrawsTheAnsiFileAsTheEmulatedCells) {
   EXPECT_EQ(drawn->size(), size_t(640) * 400);
   EXPECT_TRUE(*drawn == *cells);
 }
-#endif
 
 TEST(OxcatchRun, KeyWordsChooseTheHexDigitAfterThePrefix) {
   Dir dir;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capture/tests/fixture.h"
+#include "capture/test_fixture.h"
 
 namespace oxcatch::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "capture/tests/fixture.h"
+#include "capture/test_fixture.h"
 #include "platform/video.h"
 #include "platform/video_calls.h"
 
@@ -198,6 +198,32 @@ TEST(Names, FileThatAppearsAfterTheExistenceTestIsNotTruncated) {
   EXPECT_EQ(pc.heard(), kDone);
 }
 
+TEST(Names, NameInUseThatCannotBeOpenedFailsTheCaptureAndIsPassedOverByTheNext) {
+  // A file in use or read-only fails the capture under every DOS version, whether the open test
+  // comes first (DOS 2) or after "create new" found the name taken; the counter has moved on,
+  // so the next capture writes the next number.
+  for (const uint16_t dos_version : {0x0002, 0x0005}) {
+    SCOPED_TRACE(dos_version);
+    pc::MachineConfig config;
+    config.dos_version = dos_version;
+    Pc pc(config);
+    pc.start();
+    pc.h.writeFile("SCRN0000.OX", "in use");
+    pc.m().dos().inject({.function = pc::dos_fn::kOpen,
+                         .name_contains = "SCRN0000",
+                         .times = -1,
+                         .error = pc::dos_error::kAccessDenied});
+    pc.heard();
+    pc.pressHotKey();
+    EXPECT_EQ(pc.heard(), kFailure);
+    EXPECT_FALSE(pc.h.fileExists("SCRN0001.OX"));
+    pc.pressHotKey();
+    EXPECT_EQ(pc.heard(), kDone);
+    EXPECT_EQ(pc.h.readFile("SCRN0000.OX"), "in use");
+    EXPECT_TRUE(pc.h.fileExists("SCRN0001.OX"));
+  }
+}
+
 TEST(Names, FilesAreCreatedNewWhereDosCanAndPlainlyUnderDos2) {
   struct Case {
     uint16_t dos_version;
@@ -253,7 +279,7 @@ TEST(Writer, FailedOrShortWritesDeleteThePartialFile) {
   };
   const Case cases[] = {
       {"/ANSI", "SCRN0000.ANS", 0, std::nullopt}, {"/ANSI", "SCRN0000.ANS", 4, uint16_t{10}},
-      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 2, std::nullopt},
+      {"/ASCII", "SCRN0000.ASC", 0, uint16_t{0}}, {"/ASCII", "SCRN0000.ASC", 0, std::nullopt},
       {"/OX", "SCRN0000.OX", 1, uint16_t{100}},   {"/COM", "SCRN0000.COM", 0, std::nullopt}};
   for (const Case& c : cases) {
     Pc pc;

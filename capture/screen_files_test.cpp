@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,11 @@ std::vector<uint16_t> screenOf(int columns, const std::vector<std::string>& rows
 }
 
 std::string ansi(const std::vector<uint16_t>& cells, int columns, int rows) {
-  std::string out;
-  EXPECT_TRUE(writeAnsi(cells, columns, rows, [&](std::string_view p) {
-    out += p;
-    return true;
-  }));
-  return out;
+  return ansiText(cells, columns, rows);
 }
 
 std::string ascii(const std::vector<uint16_t>& cells, int columns, int rows) {
-  std::string out;
-  EXPECT_TRUE(writeAscii(cells, columns, rows, [&](std::string_view p) {
-    out += p;
-    return true;
-  }));
-  return out;
+  return asciiText(cells, columns, rows);
 }
 
 TEST(VideoSegment, ListedModesOnly) {
@@ -84,9 +75,8 @@ TEST(NativeHeader, FixedBytesAndSizeFieldsAtTheirOffsets) {
 
 TEST(NativeHeader, SizesTakeOnlyTheirLowByte) {
   const NativeHeader h = nativeHeader(0x0150, 25);
-  EXPECT_EQ(h.columns[0], 0x50);
-  EXPECT_EQ(h.columns[1], 0);
-  EXPECT_EQ(h.columns2[1], 0);
+  EXPECT_EQ(h.columns, 0x50);
+  EXPECT_EQ(h.columns2, 0x50);
 }
 
 TEST(ComProgram, HeaderFieldsAndDisplayCode) {
@@ -182,6 +172,39 @@ TEST(AnsiWriter, RowsWithCursorSequencesColourChangesAndTrimming) {
             "\x1b[03;1H\x1b[0m   \x1b[30;44m \x1b[0m\x1b[K\r\n");
 }
 
+// The .ANS text as the format defines it: cell by cell, a sequence where the colour changes.
+std::string ansiCellByCell(const std::vector<uint16_t>& cells, int columns, int rows) {
+  std::string text = "\x1b[40m\x1b[2J";
+  for (int r = 0; r < rows; ++r) {
+    text += "\x1b[" + std::string(r < 9 ? "0" : "") + std::to_string(r + 1) + ";1H";
+    const std::span<const uint16_t> row(cells.data() + size_t(r) * columns, size_t(columns));
+    uint16_t remembered = 0xFFFF;
+    for (int c = 0; c < keptCells(row); ++c) {
+      if (row[c] >> 8 != remembered) text += attributeSequence(row[c] >> 8, remembered);
+      remembered = row[c] >> 8;
+      text += char(row[c] & 0xFF);
+    }
+    text += r == rows - 1 ? "\x1b[0m\x1b[K\r\n" : "\r\n";
+  }
+  return text;
+}
+
+TEST(AnsiWriter, ColourRunsOfEveryLengthAsTheCellByCellDefinitionHasThem) {
+  // Every cell in a colour of its own gives the longest text (blink and bright come and go);
+  // runs of 1 to 20 cells start and end anywhere.
+  const uint8_t attrs[] = {0x8F, 0x1E, 0xEC, 0x07, 0xFF, 0x70, 0x0F, 0x9E};
+  constexpr int kColumns = 132, kRows = 12;
+  std::vector<uint16_t> own_colours, runs;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const char ch = char('!' + i % 90);
+    own_colours.push_back(cell(ch, attrs[(i * 5 + i / 7) % std::size(attrs)]));
+    runs.push_back(cell(ch, attrs[(i / (1 + i / 79 % 20)) % std::size(attrs)]));
+  }
+  for (const auto* cells : {&own_colours, &runs}) {
+    EXPECT_EQ(ansi(*cells, kColumns, kRows), ansiCellByCell(*cells, kColumns, kRows));
+  }
+}
+
 TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {
   const std::string out = ansi(screenOf(1, std::vector<std::string>(120, ""), 0x07), 1, 120);
   EXPECT_NE(out.find("\r\n\x1b[09;1H\r\n\x1b[10;1H"), std::string::npos);
@@ -189,27 +212,10 @@ TEST(AnsiWriter, RowsPast99KeepAllTheirDigits) {
   EXPECT_NE(out.find("\r\n\x1b[120;1H\x1b[0m\x1b[K\r\n"), std::string::npos);
 }
 
-TEST(AnsiWriter, EachCellIsOnePieceAndARefusedPieceStops) {
-  const std::vector<uint16_t> cells = screenOf(3, {"ab"}, 0x1E);
-  std::vector<std::string> pieces;
-  writeAnsi(cells, 3, 1, [&](std::string_view p) {
-    pieces.emplace_back(p);
-    return true;
-  });
-  const std::vector<std::string> expected = {
-      "\x1b[40m\x1b[2J", "\x1b[01;1H", "\x1b[0;1;33;44ma", "b", " ", "\x1b[0m\x1b[K", "\r\n"};
-  EXPECT_EQ(pieces, expected);
-  int calls = 0;
-  EXPECT_FALSE(writeAnsi(cells, 3, 1, [&](std::string_view) { return ++calls < 3; }));
-  EXPECT_EQ(calls, 3);
-}
-
 TEST(AsciiWriter, CharactersUpToTheLastKeptCellThenCrLf) {
   std::vector<uint16_t> cells = screenOf(5, {"a b", "", " \xDB"}, 0x07);
   cells[4] = cell(0, 0x0C);
   EXPECT_EQ(ascii(cells, 5, 3), "a b\r\n\r\n \xDB\r\n");
-  int calls = 0;
-  EXPECT_FALSE(writeAscii(cells, 5, 3, [&](std::string_view) { return ++calls < 2; }));
 }
 
 TEST(FileName, DirectoryGetsOneBackslash) {

@@ -1,0 +1,167 @@
+// The renderer's bytes fed to a terminal emulator (libvterm) must leave every cell as the frame
+// has it: the glyph, its colours and blink (a blank's foreground shows nowhere), with and
+// without the repeat sequence, for first frames and for changes.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <random>
+
+#include "platform/cp437.h"
+#include "platform/terminal/renderer.h"
+
+namespace term {
+namespace {
+
+std::string utf8(uint32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+class Emulator {
+ public:
+  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+
+  // Where the shown cell differs from the PC cell; empty when they look alike.
+  std::string mismatch(int column, int row, uint16_t pc_cell) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    const uint8_t ch = pc_cell & 0xFF;
+    const int attr = pc_cell >> 8;
+    const bool blank = ch == ' ' || ch == 0 || ch == 0xFF;
+    const uint32_t shown = cell.chars[0];
+    const bool shown_blank = shown == 0 || shown == ' ' || shown == 0xA0;
+    std::string where = "at " + std::to_string(column) + "," + std::to_string(row) + ": ";
+    if (blank ? !shown_blank : utf8(shown) != pc::cp437::toUtf8(ch))
+      return where + "glyph " + std::to_string(shown) + " for " + std::to_string(ch);
+    auto ansi = [](int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); };
+    if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != ansi(attr >> 4 & 7))
+      return where + "background";
+    if (blank) return {};
+    const int fg = ansi(attr & 7) + ((attr & 8) ? 8 : 0);
+    if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != fg) return where + "foreground";
+    if (static_cast<bool>(cell.attrs.blink) != static_cast<bool>(attr & 0x80))
+      return where + "blink";
+    return {};
+  }
+
+ private:
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_;
+};
+
+void put(Frame& f, int column, int row, uint8_t ch, uint8_t attr) {
+  f.cells[static_cast<size_t>(row * f.columns + column)] = static_cast<uint16_t>(ch | attr << 8);
+}
+void text(Frame& f, int column, int row, std::string_view s, uint8_t attr) {
+  for (char c : s) put(f, column++, row, static_cast<uint8_t>(c), attr);
+}
+
+Frame blankFrame() {
+  Frame f;
+  f.columns = 80;
+  f.rows = 25;
+  f.cells.assign(80 * 25, 0x0720);
+  return f;
+}
+
+// A program's menu screen: titles, a rule, a list in two colours, a blue status bar with a
+// blinking mark, and rows that end in black blanks.
+Frame menuScreen(int entries) {
+  Frame f = blankFrame();
+  text(f, 0, 0, "OXFONTS - a menu screen", 0x0E);
+  for (int c = 0; c < 78; ++c) put(f, c, 2, 0xC4, 0x0B);
+  for (int n = 0; n < entries; ++n) {
+    const int row = 5 + n % 17, column = n < 17 ? 3 : 39;
+    put(f, column, row, static_cast<uint8_t>('A' + n), 0x0A);
+    put(f, column + 1, row, ':', 0x0A);
+    text(f, column + 4, row, "FONT" + std::to_string(n + 1), 0x0B);
+    text(f, column + 17, row, "(0.2k)", 0x0B);
+  }
+  for (int c = 0; c < 80; ++c) put(f, c, 24, ' ', 0x1F);
+  text(f, 2, 24, "Command:", 0x1E);
+  put(f, 79, 24, '*', 0x9E);
+  f.cursor_column = 10;
+  f.cursor_row = 24;
+  return f;
+}
+
+// ANSI art: runs of one to twelve alike cells in random colours, with blinking ones.
+Frame artScreen(uint32_t seed) {
+  std::mt19937 rng(seed);
+  Frame f = blankFrame();
+  uint16_t cell = 0;
+  int run = 0;
+  for (auto& c : f.cells) {
+    if (run-- <= 0) {
+      cell = static_cast<uint16_t>((rng() & 0xFF) << 8 | (rng() % 4 == 0 ? ' ' : rng() & 0xFF));
+      run = static_cast<int>(rng() % 12);
+    }
+    c = cell;
+  }
+  return f;
+}
+
+TEST(RendererInATerminal, EveryCellShowsAsTheFrameHasIt) {
+  const Frame menu = menuScreen(18);
+  Frame edited = menu;
+  text(edited, 8, 9, "RENAMED", 0x0B);
+  for (int c = 30; c < 80; ++c) put(edited, c, 0, ' ', 0x07);  // cut short: erased
+  const std::vector<std::pair<const char*, std::vector<Frame>>> sequences = {
+      {"a menu screen, then an edit", {menu, edited}},
+      {"one picture after another", {artScreen(1), artScreen(2), menuScreen(3), artScreen(3)}},
+  };
+  for (const bool repeat : {false, true}) {
+    for (const auto& [name, frames] : sequences) {
+      SCOPED_TRACE(std::string(name) + (repeat ? ", with REP" : ", without REP"));
+      Emulator terminal(25, 80);
+      Pen pen;
+      Frame shown;
+      for (const Frame& f : frames) {
+        terminal.feed(renderFrame(shown, f, pen, Abilities{.repeat = repeat}));
+        shown = f;
+        for (int row = 0; row < f.rows; ++row) {
+          for (int column = 0; column < f.columns; ++column) {
+            const std::string wrong = terminal.mismatch(column, row, f.cell(column, row));
+            ASSERT_EQ(wrong, "");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RendererInATerminal, RepeatsRunsOfOneByteCharactersWhereShorter) {
+  Frame f = blankFrame();
+  f.columns = 30;
+  f.rows = 1;
+  f.cells.assign(30, 0x0720);
+  for (int c = 0; c < 10; ++c) put(f, c, 0, '=', 0x0B);  // ten: one and REP 9
+  put(f, 10, 0, 'a', 0x0B);
+  put(f, 11, 0, 'a', 0x0B);                                // two: written out
+  for (int c = 12; c < 17; ++c) put(f, c, 0, 0xC4, 0x0B);  // rules: written out, as tmux
+  f.cursor_visible = false;                                // repeats no UTF-8 character
+  Pen pen;
+  EXPECT_EQ(renderFrame(Frame{}, f, pen, Abilities{.repeat = true}),
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m=\x1b[9baa\u2500\u2500\u2500\u2500\u2500");
+  Pen plain;
+  EXPECT_EQ(renderFrame(Frame{}, f, plain).find("\x1b[9b"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace term

@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -21,6 +22,9 @@ constexpr int kMaxBackspaces = 3;
 constexpr int kClearAttribute = 0x07;
 constexpr uint16_t kClearedCell = kClearAttribute << 8 | ' ';
 constexpr std::string_view kClearScreen = "\x1b[2J";
+// The VT100 line-drawing set in place of ASCII, and ASCII back.
+constexpr std::string_view kLineDrawingIn = "\x1b(0";
+constexpr std::string_view kLineDrawingOut = "\x1b(B";
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -84,6 +88,38 @@ bool blank(uint16_t cell) {
   return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
+// The character the terminal draws `cell` with in its line-drawing set, 0 where it has none.
+char inLineDrawing(const Abilities& abilities, uint16_t cell) {
+  const char c = lineDrawingCharacter(static_cast<uint8_t>(cell & 0xFF));
+  return c != 0 && abilities.line_drawing.find(c) != std::string::npos ? c : 0;
+}
+
+// `cell` in the pen's character set; empty where the set must change first. In the
+// line-drawing set only its own characters and the blank are written: terminals differ on the
+// rest (tmux takes `0` and `+` for blocks and arrows).
+std::string written(const Pen& pen, const Abilities& abilities, uint16_t cell) {
+  if (!pen.line_drawing) return glyph(cell);
+  if (const char c = inLineDrawing(abilities, cell)) return std::string(1, c);
+  if (blank(cell)) return " ";
+  return {};
+}
+
+// Whether switching to the line-drawing set at `column` saves bytes: the line characters up to
+// the next character that would switch back, each one byte instead of two or three, against
+// the switch in and out.
+bool lineDrawingPays(const Abilities& abilities, const Frame& f, int row, int column) {
+  size_t saved = 0;
+  for (; column < f.columns; ++column) {
+    const uint16_t cell = f.cell(column, row);
+    if (inLineDrawing(abilities, cell) != 0) {
+      saved += glyph(cell).size() - 1;
+    } else if (!blank(cell)) {
+      break;
+    }
+  }
+  return saved > kLineDrawingIn.size() + kLineDrawingOut.size();
+}
+
 // A cell that shows nothing but a black background: what erasing in black leaves behind.
 bool blackBlank(uint16_t cell) {
   return blank(cell) && ((cell >> 8) & kBackgroundBits) == 0;
@@ -119,6 +155,18 @@ int blankTailStart(const Frame& f, int row) {
 }
 
 }  // namespace
+
+char lineDrawingCharacter(uint8_t ch) {
+  // Code page 437 characters and the VT100 line-drawing characters that draw them: ─ │ ┌ ┐ └ ┘
+  // ├ ┤ ┬ ┴ ┼ ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
+  static constexpr std::pair<uint8_t, char> kDrawn[] = {
+      {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'},
+      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xB1, 'a'},
+      {0xF8, 'f'}, {0xF1, 'g'}, {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
+  for (const auto& [pc, vt100] : kDrawn)
+    if (pc == ch) return vt100;
+  return 0;
+}
 
 std::string colourChange(int from, int to) {
   std::string s = "\x1b[";
@@ -181,12 +229,13 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
         std::string over = "\r\n";
         for (int c = 0; c < column && over.size() < move.size(); ++c) {
           const uint16_t passed = after.cell(c, row);
+          const std::string drawn = written(pen, abilities, passed);
           if (!looksSame(before.cell(c, row), passed) ||
-              drawingAttribute(pen, passed) != pen.attribute) {
+              drawingAttribute(pen, passed) != pen.attribute || drawn.empty()) {
             over.clear();
             break;
           }
-          over += glyph(passed);
+          over += drawn;
         }
         if (!over.empty() && over.size() < move.size()) move = over;
       }
@@ -214,7 +263,15 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
       const int attr = drawingAttribute(pen, cell);
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
-      const std::string drawn = glyph(cell);
+      const char line = inLineDrawing(abilities, cell);
+      if (line != 0 && !pen.line_drawing && lineDrawingPays(abilities, after, row, column)) {
+        out += kLineDrawingIn;
+        pen.line_drawing = true;
+      } else if (line == 0 && pen.line_drawing && !blank(cell)) {
+        out += kLineDrawingOut;
+        pen.line_drawing = false;
+      }
+      const std::string drawn = written(pen, abilities, cell);
       out += drawn;
       ++column;
       if (abilities.repeat && drawn.size() == 1) {
@@ -246,7 +303,9 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
       while (gap_end < after.columns &&
              looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
              drawingAttribute(pen, after.cell(gap_end, row)) == pen.attribute && gap.size() < 4) {
-        gap += glyph(after.cell(gap_end, row));
+        const std::string passed = written(pen, abilities, after.cell(gap_end, row));
+        if (passed.empty()) break;
+        gap += passed;
         ++gap_end;
       }
       if (gap_end < after.columns && gap_end > column &&
@@ -257,6 +316,11 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
         column = gap_end;
       }
     }
+  }
+  // Whatever is written next (the host's own text, the way out) finds ASCII in place.
+  if (pen.line_drawing) {
+    out += kLineDrawingOut;
+    pen.line_drawing = false;
   }
   const bool drew = !out.empty();
   const bool hide_while_drawing = drew && jumped && cursor_was_visible != 0;

@@ -25,6 +25,9 @@ constexpr std::string_view kClearScreen = "\x1b[2J";
 // The VT100 line-drawing set in place of ASCII, and ASCII back.
 constexpr std::string_view kLineDrawingIn = "\x1b(0";
 constexpr std::string_view kLineDrawingOut = "\x1b(B";
+// Drawing one colour after another is tried for screens of a few colours (menus, dialogs),
+// not for art of dozens, where it would not pay for the time.
+constexpr size_t kMaxColourPasses = 8;
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -154,64 +157,11 @@ int blankTailStart(const Frame& f, int row) {
   return column;
 }
 
-}  // namespace
-
-char lineDrawingCharacter(uint8_t ch) {
-  // Code page 437 characters and the VT100 line-drawing characters that draw them: ─ │ ┌ ┐ └ ┘
-  // ├ ┤ ┬ ┴ ┼ ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
-  static constexpr std::pair<uint8_t, char> kDrawn[] = {
-      {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'},
-      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xB1, 'a'},
-      {0xF8, 'f'}, {0xF1, 'g'}, {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
-  for (const auto& [pc, vt100] : kDrawn)
-    if (pc == ch) return vt100;
-  return 0;
-}
-
-std::string colourChange(int from, int to) {
-  std::string s = "\x1b[";
-  if (from < 0) {
-    // From an unknown state: reset everything else (bold, underline) on the way.
-    s += "0;";
-    appendNumber(s, foregroundCode(to));
-    s += ';';
-    appendNumber(s, backgroundCode(to));
-    if (to & kBlinkBit) s += ";5";
-    s += 'm';
-    return s;
-  }
-  if (from == to) return {};
-  bool first = true;
-  auto param = [&](int n) {
-    if (!first) s += ';';
-    appendNumber(s, n);
-    first = false;
-  };
-  if ((from ^ to) & kBlinkBit) param((to & kBlinkBit) ? 5 : 25);
-  if ((from ^ to) & 0x0F) param(foregroundCode(to));
-  if ((from ^ to) & 0x70) param(backgroundCode(to));
-  s += 'm';
-  return s;
-}
-
-std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
-                        const Abilities& abilities) {
-  const bool full = !pen.known || shown.columns != after.columns || shown.rows != after.rows ||
-                    shown.cells.size() != after.cells.size();
-  if (!pen.known) pen = Pen{};
-  const int cursor_was_visible = pen.cursor_visible;
-  std::string out;
-  // Whether drawing jumps the cursor about; only then is it hidden while the cells change.
-  bool jumped = pen.row < 0;
-  // A full redraw clears the screen first and then draws what differs from a cleared screen.
-  Frame cleared;
-  if (full) {
-    cleared = clearedFrame(after);
-    out += colourChange(pen.attribute, kClearAttribute);
-    out += kClearScreen;
-    pen.attribute = kClearAttribute;
-  }
-  const Frame& before = full ? cleared : shown;
+// Draws the cells of `after` that differ from `before` (what the terminal shows), the pen
+// following along; true when the cursor jumps about on the way.
+bool drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilities& abilities,
+               std::string& out) {
+  bool jumped = false;
   for (int row = 0; row < after.rows; ++row) {
     const int tail = blankTailStart(after, row);
     int column = 0;
@@ -317,6 +267,118 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
       }
     }
   }
+  return jumped;
+}
+
+// The order of colour passes for drawing `after` over `before`: the attributes of the changed
+// cells by first appearance, a blank going with the first colour of its background (a blank's
+// foreground shows nowhere). Each changed cell's pass is in `pass_of`. Past the most passes
+// worth trying the count stops.
+std::vector<int> colourPasses(const Frame& before, const Frame& after, std::vector<int>& pass_of) {
+  std::vector<int> order;
+  pass_of.assign(after.cells.size(), -1);
+  auto passFor = [&](int attribute, bool any_foreground) {
+    for (size_t p = 0; p < order.size(); ++p)
+      if (order[p] == attribute ||
+          (any_foreground && ((order[p] ^ attribute) & kBackgroundBits) == 0))
+        return static_cast<int>(p);
+    order.push_back(attribute);
+    return static_cast<int>(order.size() - 1);
+  };
+  for (const bool blanks : {false, true})
+    for (size_t i = 0; i < after.cells.size() && order.size() <= kMaxColourPasses; ++i)
+      if (blank(after.cells[i]) == blanks && !looksSame(before.cells[i], after.cells[i]))
+        pass_of[i] = passFor(after.cells[i] >> 8, blanks);
+  return order;
+}
+
+}  // namespace
+
+char lineDrawingCharacter(uint8_t ch) {
+  // Code page 437 characters and the VT100 line-drawing characters that draw them: ─ │ ┌ ┐ └ ┘
+  // ├ ┤ ┬ ┴ ┼ ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
+  static constexpr std::pair<uint8_t, char> kDrawn[] = {
+      {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'},
+      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xB1, 'a'},
+      {0xF8, 'f'}, {0xF1, 'g'}, {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
+  for (const auto& [pc, vt100] : kDrawn)
+    if (pc == ch) return vt100;
+  return 0;
+}
+
+std::string colourChange(int from, int to) {
+  std::string s = "\x1b[";
+  if (from < 0) {
+    // From an unknown state: reset everything else (bold, underline) on the way.
+    s += "0;";
+    appendNumber(s, foregroundCode(to));
+    s += ';';
+    appendNumber(s, backgroundCode(to));
+    if (to & kBlinkBit) s += ";5";
+    s += 'm';
+    return s;
+  }
+  if (from == to) return {};
+  bool first = true;
+  auto param = [&](int n) {
+    if (!first) s += ';';
+    appendNumber(s, n);
+    first = false;
+  };
+  if ((from ^ to) & kBlinkBit) param((to & kBlinkBit) ? 5 : 25);
+  if ((from ^ to) & 0x0F) param(foregroundCode(to));
+  if ((from ^ to) & 0x70) param(backgroundCode(to));
+  s += 'm';
+  return s;
+}
+
+std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
+                        const Abilities& abilities) {
+  const bool full = !pen.known || shown.columns != after.columns || shown.rows != after.rows ||
+                    shown.cells.size() != after.cells.size();
+  if (!pen.known) pen = Pen{};
+  const int cursor_was_visible = pen.cursor_visible;
+  std::string out;
+  // Whether drawing jumps the cursor about; only then is it hidden while the cells change.
+  bool jumped = pen.row < 0;
+  // A full redraw clears the screen first and then draws what differs from a cleared screen.
+  Frame cleared;
+  if (full) {
+    cleared = clearedFrame(after);
+    out += colourChange(pen.attribute, kClearAttribute);
+    out += kClearScreen;
+    pen.attribute = kClearAttribute;
+  }
+  const Frame& before = full ? cleared : shown;
+  // In the order of the screen, or one colour after another, skipping what a later pass
+  // draws (a menu of letters and names in two colours changes colour twice a row the first
+  // way): whichever is shorter.
+  Pen in_order = pen;
+  std::string drawn = out;
+  bool jumped_in_order = drawCells(before, after, in_order, abilities, drawn);
+  std::vector<int> pass_of;
+  const std::vector<int> passes = colourPasses(before, after, pass_of);
+  if (passes.size() > 1 && passes.size() <= kMaxColourPasses) {
+    Pen by_colour = pen;
+    std::string drawn_by_colour = out;
+    bool jumped_by_colour = false;
+    Frame step = before;
+    for (size_t p = 0; p < passes.size(); ++p) {
+      Frame next = step;
+      for (size_t i = 0; i < next.cells.size(); ++i)
+        if (pass_of[i] == static_cast<int>(p)) next.cells[i] = after.cells[i];
+      jumped_by_colour |= drawCells(step, next, by_colour, abilities, drawn_by_colour);
+      step = std::move(next);
+    }
+    if (drawn_by_colour.size() < drawn.size()) {
+      drawn = std::move(drawn_by_colour);
+      in_order = by_colour;
+      jumped_in_order = jumped_by_colour;
+    }
+  }
+  out = std::move(drawn);
+  pen = in_order;
+  jumped = jumped || jumped_in_order;
   // Whatever is written next (the host's own text, the way out) finds ASCII in place.
   if (pen.line_drawing) {
     out += kLineDrawingOut;

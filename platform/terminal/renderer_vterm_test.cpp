@@ -229,5 +229,27 @@ TEST(RendererInATerminal, DrawsRulesFromTheLineDrawingSetWhereShorter) {
             "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\x1b(0q\x1b[9bk \x1b(Bx\r\n\u2502q");
 }
 
+// A list of letters and names in two colours: one colour after the other, two colour changes
+// in all instead of two a row, and the terminal shows the same.
+TEST(RendererInATerminal, DrawsAListOfTwoColoursOneColourAfterTheOther) {
+  Frame f = blankFrame();
+  for (int row = 0; row < 10; ++row) {
+    put(f, 3, row, static_cast<uint8_t>('A' + row), 0x0A);
+    put(f, 4, row, ':', 0x0A);
+    text(f, 7, row, "FONT" + std::to_string(row), 0x0B);
+  }
+  Pen pen;
+  const std::string bytes = renderFrame(Frame{}, f, pen);
+  size_t colours = 0;
+  for (size_t at = bytes.find("m"); at != std::string::npos; at = bytes.find("m", at + 1))
+    ++colours;
+  EXPECT_EQ(colours, 3u);  // grey on black for the clear, green, cyan
+  Emulator terminal(25, 80);
+  terminal.feed(bytes);
+  for (int row = 0; row < f.rows; ++row)
+    for (int column = 0; column < f.columns; ++column)
+      ASSERT_EQ(terminal.mismatch(column, row, f.cell(column, row)), "");
+}
+
 }  // namespace
 }  // namespace term

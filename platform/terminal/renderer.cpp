@@ -157,11 +157,17 @@ int blankTailStart(const Frame& f, int row) {
   return column;
 }
 
+struct Drawing {
+  bool jumped = false;  // the cursor jumped about
+  int colour_changes = 0;
+};
+
 // Draws the cells of `after` that differ from `before` (what the terminal shows), the pen
-// following along; true when the cursor jumps about on the way.
-bool drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilities& abilities,
-               std::string& out) {
-  bool jumped = false;
+// following along.
+Drawing drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilities& abilities,
+                  std::string& out) {
+  Drawing drawing;
+  bool& jumped = drawing.jumped;
   for (int row = 0; row < after.rows; ++row) {
     const int tail = blankTailStart(after, row);
     int column = 0;
@@ -211,6 +217,7 @@ bool drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilitie
         }
       }
       const int attr = drawingAttribute(pen, cell);
+      if (attr != pen.attribute) ++drawing.colour_changes;
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
       const char line = inLineDrawing(abilities, cell);
@@ -267,7 +274,7 @@ bool drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilitie
       }
     }
   }
-  return jumped;
+  return drawing;
 }
 
 // The order of colour passes for drawing `after` over `before`: the attributes of the changed
@@ -355,10 +362,15 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
   // way): whichever is shorter.
   Pen in_order = pen;
   std::string drawn = out;
-  bool jumped_in_order = drawCells(before, after, in_order, abilities, drawn);
+  const Drawing drawing = drawCells(before, after, in_order, abilities, drawn);
+  bool jumped_in_order = drawing.jumped;
+  // Each pass changes colour at least once: passes pay only where the screen's order changes
+  // colour more often than there are colours (never for a few typed characters).
   std::vector<int> pass_of;
-  const std::vector<int> passes = colourPasses(before, after, pass_of);
-  if (passes.size() > 1 && passes.size() <= kMaxColourPasses) {
+  const std::vector<int> passes =
+      drawing.colour_changes > 2 ? colourPasses(before, after, pass_of) : std::vector<int>{};
+  if (passes.size() > 1 && passes.size() <= kMaxColourPasses &&
+      static_cast<size_t>(drawing.colour_changes) > passes.size()) {
     Pen by_colour = pen;
     std::string drawn_by_colour = out;
     bool jumped_by_colour = false;
@@ -367,7 +379,7 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
       Frame next = step;
       for (size_t i = 0; i < next.cells.size(); ++i)
         if (pass_of[i] == static_cast<int>(p)) next.cells[i] = after.cells[i];
-      jumped_by_colour |= drawCells(step, next, by_colour, abilities, drawn_by_colour);
+      jumped_by_colour |= drawCells(step, next, by_colour, abilities, drawn_by_colour).jumped;
       step = std::move(next);
     }
     if (drawn_by_colour.size() < drawn.size()) {

@@ -10,6 +10,8 @@ inline constexpr uint16_t kVectorTableSegment = 0x0000;
 inline constexpr uint16_t kColorTextSegment = 0xB800;
 inline constexpr uint16_t kMonoTextSegment = 0xB000;
 inline constexpr uint16_t kBiosCodeSegment = 0xF000;
+// An IRET in the BIOS: where every vector points until something is installed there.
+inline constexpr FarPtr kBiosIret{kBiosCodeSegment, 0xFF53};
 
 // BIOS data area, segment 0040h.
 namespace bda {

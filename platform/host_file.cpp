@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/dos.h"
+#include "platform/dos_codes.h"
 
 namespace pc {
 namespace {

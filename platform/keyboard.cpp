@@ -5,11 +5,14 @@
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 #include "platform/ports.h"
 
 namespace pc {
 namespace {
+
+// Entry points of the BIOS, at the addresses an IBM PC keeps them.
+constexpr FarPtr kBiosKeyboard{kBiosCodeSegment, 0xE987};
+constexpr FarPtr kBiosKeyboardService{kBiosCodeSegment, 0xE82E};
 
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint8_t kGreyMarker = 0xE0;  // low byte of keys from the grey block
@@ -102,8 +105,14 @@ bool isKeypad(uint8_t make) { return make >= 0x47 && make <= 0x53 && make != 0x4
 
 }  // namespace
 
-Keyboard::Keyboard(Machine& m) : m_(m) {
-  Memory& mem = m.memory();
+Keyboard::Keyboard(Memory& memory, PortBus& ports, Processor& cpu, Clock& clock, IrqLine irq)
+    : memory_(memory), ports_(ports), cpu_(cpu), clock_(clock), irq_(irq) {
+  ports.claim({port::kKeyboardData}, *this);
+  irq_.onEndOfInterrupt([this] { acknowledge(); });
+  cpu.installInterrupt(irq::kKeyboard, kBiosKeyboard, [this](Regs&) { biosKeyboardInterrupt(); });
+  cpu.installInterrupt(irq::kKeyboardService, kBiosKeyboardService,
+                       [this](Regs& r) { service(r); });
+  Memory& mem = memory_;
   mem.write16(bda::at(bda::kKeyBufferHead), bda::kKeyBuffer);
   mem.write16(bda::at(bda::kKeyBufferTail), bda::kKeyBuffer);
   mem.write16(bda::at(bda::kKeyBufferStart), bda::kKeyBuffer);
@@ -141,7 +150,7 @@ void Keyboard::stroke(const Stroke& s) {
     if (s.mods & kMods[i].bit) release(kMods[i].code);
 }
 
-uint8_t Keyboard::readData() { return data_; }
+uint8_t Keyboard::in(uint16_t) { return data_; }
 
 void Keyboard::acknowledge() {
   latched_ = false;
@@ -149,16 +158,16 @@ void Keyboard::acknowledge() {
   data_ = pending_.front();
   pending_.pop_front();
   latched_ = true;
-  m_.requestIrq(1);
+  irq_.raise();
 }
 
 bool Keyboard::hasKey() const {
-  const Memory& mem = m_.memory();
+  const Memory& mem = memory_;
   return mem.read16(bda::at(bda::kKeyBufferHead)) != mem.read16(bda::at(bda::kKeyBufferTail));
 }
 
 bool Keyboard::store(uint16_t key) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   const uint16_t start = mem.read16(bda::at(bda::kKeyBufferStart));
   const uint16_t limit = mem.read16(bda::at(bda::kKeyBufferLimit));
   const uint16_t tail = mem.read16(bda::at(bda::kKeyBufferTail));
@@ -197,12 +206,12 @@ uint16_t Keyboard::translate(uint8_t make, bool extended, uint8_t flags) const {
   return key;
 }
 
-void Keyboard::biosKeyboardInterrupt(Regs&) {
-  Memory& mem = m_.memory();
+void Keyboard::biosKeyboardInterrupt() {
+  Memory& mem = memory_;
   last_polled_flags_.reset();
-  const uint8_t code = m_.in(port::kKeyboardData);
+  const uint8_t code = ports_.in(port::kKeyboardData);
   uint8_t status3 = mem.read8(bda::at(bda::kKeyboardStatus3));
-  auto finish = [&] { m_.out(port::kPicCommand, port::kEndOfInterrupt); };
+  auto finish = [&] { ports_.out(port::kPicCommand, port::kEndOfInterrupt); };
   if (code == scan::kExtendedPrefix) {
     mem.write8(bda::at(bda::kKeyboardStatus3), status3 | kLastWasE0);
     finish();
@@ -270,7 +279,7 @@ void Keyboard::biosKeyboardInterrupt(Regs&) {
     store(0x0000);
     finish();
     Regs r;
-    m_.interrupt(irq::kCtrlBreak, r);
+    cpu_.interrupt(irq::kCtrlBreak, r);
     return;
   }
   const uint16_t key = translate(make, extended, flags);
@@ -279,17 +288,17 @@ void Keyboard::biosKeyboardInterrupt(Regs&) {
 }
 
 void Keyboard::waitIfPolledUnchanged() {
-  const Memory& mem = m_.memory();
+  const Memory& mem = memory_;
   const auto flags = [&] { return mem.read8(bda::at(bda::kShiftFlags)); };
   if (last_polled_flags_ == flags()) {
-    m_.enableInterrupts();
-    m_.wait(Wait::kKeyPoll);
+    cpu_.enableInterrupts();
+    clock_.wait(Wait::kKeyPoll);
   }
   last_polled_flags_ = flags();
 }
 
 void Keyboard::service(Regs& r) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   auto head = [&] { return mem.read16(bda::at(bda::kKeyBufferHead)); };
   auto cooked = [&](uint16_t key, bool extended_call) {
     if (!extended_call && (key & 0xFF) == kGreyMarker && (key >> 8) != 0) key &= 0xFF00;
@@ -302,8 +311,8 @@ void Keyboard::service(Regs& r) {
   switch (fn) {
     case keyboard_fn::kRead:
     case keyboard_fn::kReadExtended: {
-      m_.enableInterrupts();
-      while (!hasKey()) m_.wait(Wait::kKey);
+      cpu_.enableInterrupts();
+      while (!hasKey()) clock_.wait(Wait::kKey);
       const uint16_t at = head();
       uint16_t next = static_cast<uint16_t>(at + 2);
       if (next >= mem.read16(bda::at(bda::kKeyBufferLimit))) next = mem.read16(bda::at(bda::kKeyBufferStart));
@@ -313,9 +322,9 @@ void Keyboard::service(Regs& r) {
     }
     case keyboard_fn::kPeek:
     case keyboard_fn::kPeekExtended:
-      m_.enableInterrupts();
+      cpu_.enableInterrupts();
       if (!hasKey()) {
-        m_.wait(Wait::kKeyPoll);
+        clock_.wait(Wait::kKeyPoll);
       }
       if (hasKey()) {
         r.ax = cooked(mem.read16(bda::at(head())), fn == keyboard_fn::kPeekExtended);

@@ -6,9 +6,9 @@
 
 #include "platform/bios_data.h"
 #include "platform/dos.h"
+#include "platform/interrupt_controller.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
-#include "platform/ports.h"
 #include "platform/process_control.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
@@ -17,18 +17,16 @@
 namespace pc {
 namespace {
 
-// Entry points of the BIOS, at the addresses an IBM PC keeps them.
-constexpr FarPtr kBiosTimer{kBiosCodeSegment, 0xFEA5};
-constexpr FarPtr kBiosKeyboard{kBiosCodeSegment, 0xE987};
-constexpr FarPtr kBiosVideo{kBiosCodeSegment, 0xF065};
+// The BIOS disk service, at the address an IBM PC keeps it; DOS serves it.
 constexpr FarPtr kBiosDisk{kBiosCodeSegment, 0xEC59};
-constexpr FarPtr kBiosKeyboardService{kBiosCodeSegment, 0xE82E};
-constexpr FarPtr kBiosTimeOfDay{kBiosCodeSegment, 0xFE6E};
-constexpr FarPtr kBiosIret{kBiosCodeSegment, 0xFF53};
 constexpr FarPtr kDosService{kDosCodeSegment, 0x0100};
 constexpr FarPtr kDosIret{kDosCodeSegment, 0x0104};
 
 class HeadlessHost : public Host {};
+
+// Lines of the interrupt controller.
+constexpr int kTimerIrq = 0;
+constexpr int kKeyboardIrq = 1;
 
 }  // namespace
 
@@ -55,25 +53,19 @@ Machine::Machine(MachineConfig config)
   placeCode(kBiosIret, [](Regs&) {});
   placeCode(kDosIret, [](Regs&) {});
 
-  video_ = std::make_unique<Video>(*this);
-  keyboard_ = std::make_unique<Keyboard>(*this);
-  timer_ = std::make_unique<Timer>(*this);
-  speaker_ = std::make_unique<Speaker>(*this);
+  // Each device claims its ports and installs its BIOS code and vectors.
+  pic_ = std::make_unique<InterruptController>(ports_, *this);
+  video_ =
+      std::make_unique<Video>(memory_, ports_, *this, *this, config_.video_mode, config_.tall_rows);
+  keyboard_ =
+      std::make_unique<Keyboard>(memory_, ports_, *this, *this, IrqLine(*pic_, kKeyboardIrq));
+  timer_ = std::make_unique<Timer>(memory_, ports_, *this, *this, IrqLine(*pic_, kTimerIrq));
+  speaker_ = std::make_unique<Speaker>(ports_, *this, *timer_);
   dos_ = std::make_unique<Dos>(*this);
 
-  placeCode(kBiosTimer, [this](Regs& r) { timer_->biosTimerInterrupt(r); });
-  placeCode(kBiosKeyboard, [this](Regs& r) { keyboard_->biosKeyboardInterrupt(r); });
-  placeCode(kBiosVideo, [this](Regs& r) { video_->service(r); });
   placeCode(kBiosDisk, [this](Regs& r) { dos_->diskService(r); });
-  placeCode(kBiosKeyboardService, [this](Regs& r) { keyboard_->service(r); });
-  placeCode(kBiosTimeOfDay, [this](Regs& r) { timer_->timeOfDay(r); });
   placeCode(kDosService, [this](Regs& r) { dos_->service(r); });
-  setVector(irq::kTimer, kBiosTimer);
-  setVector(irq::kKeyboard, kBiosKeyboard);
-  setVector(irq::kVideo, kBiosVideo);
   setVector(irq::kDisk, kBiosDisk);
-  setVector(irq::kKeyboardService, kBiosKeyboardService);
-  setVector(irq::kTimeOfDay, kBiosTimeOfDay);
   setVector(irq::kDos, kDosService);
   for (uint8_t n : {irq::kCtrlC, irq::kCriticalError, irq::kDosIdle, irq::kFastConsole}) {
     setVector(n, kDosIret);
@@ -127,7 +119,7 @@ void Machine::callInterruptHandler(FarPtr target, Regs& r) {
   // The return pops the flags the call pushed; only the status flags come from the handler.
   r.flags = static_cast<uint16_t>((r.flags & ~flags::kInterrupt) | (caller_if ? flags::kInterrupt : 0));
   interrupts_enabled_ = caller_if;
-  if (interrupts_enabled_) deliverPendingIrqs();
+  if (interrupts_enabled_) pic_->deliverPending();
 }
 
 void Machine::interrupt(uint8_t n, Regs& r) { callInterruptHandler(vector(n), r); }
@@ -140,90 +132,13 @@ void Machine::setVector(uint8_t n, FarPtr handler) {
 
 void Machine::enableInterrupts() {
   interrupts_enabled_ = true;
-  deliverPendingIrqs();
+  pic_->deliverPending();
 }
 
-uint8_t Machine::in(uint16_t p) {
-  switch (p) {
-    case port::kKeyboardData:
-      return keyboard_->readData();
-    case port::kSystemControl:
-      return speaker_->control();
-    case port::kPitChannel0:
-    case port::kPitChannel2:
-    case port::kPitMode:
-      return timer_->readPort(p);
-    case port::kCgaStatus:
-      // Retrace bits toggle so that programs polling for retrace never hang.
-      return static_cast<uint8_t>((now_ns_ / 1000) & 1 ? 0x09 : 0x00);
-    default:
-      return 0xFF;
-  }
-}
-
-void Machine::out(uint16_t p, uint8_t value) {
-  switch (p) {
-    case port::kPicCommand:
-      if (value == port::kEndOfInterrupt) endOfInterrupt();
-      break;
-    case port::kSystemControl:
-      speaker_->setControl(value);
-      break;
-    case port::kPitChannel0:
-    case port::kPitChannel2:
-    case port::kPitMode:
-      timer_->writePort(p, value);
-      break;
-    default:
-      break;
-  }
-}
-
-void Machine::requestIrq(int line) {
-  irq_requested_ |= static_cast<uint8_t>(1u << line);
-  deliverPendingIrqs();
-}
-
-void Machine::deliverPendingIrqs() {
-  while (interrupts_enabled_) {
-    int line = -1;
-    for (int l = 0; l < 8; ++l) {
-      if (irq_in_service_ & (1u << l)) break;  // this and lower priorities wait for its EOI
-      if (irq_requested_ & (1u << l)) {
-        line = l;
-        break;
-      }
-    }
-    if (line < 0) return;
-    irq_requested_ &= static_cast<uint8_t>(~(1u << line));
-    irq_in_service_ |= static_cast<uint8_t>(1u << line);
-    Regs r;
-    interrupt(static_cast<uint8_t>(8 + line), r);
-  }
-}
-
-void Machine::endOfInterrupt() {
-  for (int l = 0; l < 8; ++l) {
-    if (irq_in_service_ & (1u << l)) {
-      irq_in_service_ &= static_cast<uint8_t>(~(1u << l));
-      if (l == 1) keyboard_->acknowledge();
-      break;
-    }
-  }
-  deliverPendingIrqs();
-}
-
-bool Machine::timerHooked() const {
-  return vector(irq::kTimer) != kBiosTimer || vector(irq::kUserTick) != kBiosIret;
-}
+bool Machine::timerHooked() const { return timer_->hooked(); }
 
 void Machine::advanceTo(uint64_t ns) {
-  // With nothing hooked on the tick, the ticks of a long wait only count: all but the last are
-  // counted at once, and the last one runs as a tick does.
-  if (interrupts_enabled_ && !((irq_requested_ | irq_in_service_) & 1) && !timerHooked()) {
-    const uint64_t due = timer_->ticksDueBy(ns);
-    if (due > 1) timer_->countTicks(due - 1);
-  }
+  timer_->countUnseenTicks(ns);
   while (timer_->nextTickTime() <= ns) {
     now_ns_ = std::max(now_ns_, timer_->nextTickTime());
     timer_->tick();

@@ -1,6 +1,7 @@
-// The virtual PC: memory, interrupt vectors with C++ handlers at far addresses, ports, the
-// interrupt controller, virtual time and the programs it runs. A machine is an object: a test
-// builds a fresh one.
+// The virtual PC: memory, interrupt vectors with C++ handlers at far addresses, virtual time
+// and the programs it runs. It owns the devices and wires them to its port bus, interrupt
+// controller, processor and clock; the devices know only those. A machine is an object: a
+// test builds a fresh one.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -13,20 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/memory.h"
+#include "platform/port_bus.h"
+#include "platform/processor.h"
 
 namespace pc {
 
 class Dos;
+class InterruptController;
 class Keyboard;
 class Machine;
 class Process;
 class Speaker;
 class Timer;
 class Video;
-
-using Handler = std::function<void(Regs&)>;
 
 // A program the machine can start: a C++ entry point and the memory it occupies behind its PSP.
 struct Program {
@@ -42,13 +45,6 @@ struct ExitStatus {
   // Why the program failed, for the host: programs that end with 0 whatever happened say it
   // here, where DOS cannot see it (empty when it did what was asked).
   std::string failure;
-};
-
-// What the machine waits for when it has nothing to do.
-enum class Wait {
-  kKey,      // a blocking key read found the buffer empty
-  kKeyPoll,  // a key-waiting test found the buffer empty
-  kDelay,    // a timed wait until the deadline
 };
 
 // The host side of the machine: where time, keys and the picture come from and go to.
@@ -86,7 +82,7 @@ struct MachineHalted {
   int exit_code = 1;  // for the host command
 };
 
-class Machine {
+class Machine final : public Processor, public Clock {
  public:
   explicit Machine(MachineConfig config = {});
   ~Machine();
@@ -108,7 +104,7 @@ class Machine {
   Host& host() { return *host_; }
 
   // --- Code at far addresses ------------------------------------------------------------
-  void placeCode(FarPtr at, Handler handler);
+  void placeCode(FarPtr at, Handler handler) override;
   bool hasCode(FarPtr at) const;
   // Memory [first, end) was released: its code goes. Handlers still running finish first.
   void removeCode(uint32_t first_linear, uint32_t end_linear);
@@ -118,24 +114,23 @@ class Machine {
   // popped on return (with the carry and zero flags the handler returned).
   void callInterruptHandler(FarPtr target, Regs& r);
   // INT n through the vector table.
-  void interrupt(uint8_t n, Regs& r);
-  FarPtr vector(uint8_t n) const;
-  void setVector(uint8_t n, FarPtr handler);
+  void interrupt(uint8_t n, Regs& r) override;
+  FarPtr vector(uint8_t n) const override;
+  void setVector(uint8_t n, FarPtr handler) override;
 
-  // --- Interrupt flag, ports, hardware interrupts ----------------------------------------
-  bool interruptsEnabled() const { return interrupts_enabled_; }
+  // --- Interrupt flag and ports ------------------------------------------------------------
+  bool interruptsEnabled() const override { return interrupts_enabled_; }
   void disableInterrupts() { interrupts_enabled_ = false; }
-  void enableInterrupts();
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
-  void requestIrq(int line);  // 0 timer, 1 keyboard
+  void enableInterrupts() override;
+  uint8_t in(uint16_t port) { return ports_.in(port); }
+  void out(uint16_t port, uint8_t value) { ports_.out(port, value); }
 
   // The stack pointer of the running code (SS:SP), which resident code saves and switches.
   FarPtr stackPointer() const { return stack_; }
   void setStackPointer(FarPtr sp) { stack_ = sp; }
 
   // --- Time --------------------------------------------------------------------------------
-  uint64_t now() const { return now_ns_; }
+  uint64_t now() const override { return now_ns_; }
   // Moves time forward, delivering every timer tick on its way in order.
   void advanceTo(uint64_t ns);
   // Whether a program hooked the timer tick (INT 8 or INT 1Ch): then every tick must run.
@@ -145,8 +140,8 @@ class Machine {
   void spin(uint64_t loops);
   static constexpr uint64_t kNsPerSpinLoop = 20;
   // Waits (through the host) until `ms` milliseconds have passed.
-  void delayMs(uint32_t ms);
-  void wait(Wait why, uint64_t deadline_ns = 0);
+  void delayMs(uint32_t ms) override;
+  void wait(Wait why, uint64_t deadline_ns = 0) override;
 
   // --- Programs ----------------------------------------------------------------------------
   void addProgram(Program program);
@@ -159,12 +154,11 @@ class Machine {
   void releaseRemovedCode();
 
  private:
-  friend class Timer;
-  void deliverPendingIrqs();
-  void endOfInterrupt();
-
   MachineConfig config_;
   Memory memory_;
+  // The bus and the controller outlive the devices wired to them.
+  PortBus ports_;
+  std::unique_ptr<InterruptController> pic_;
   std::map<uint32_t, std::shared_ptr<Handler>> code_;
   std::vector<std::shared_ptr<Handler>> removed_code_;
   std::unique_ptr<Host> default_host_;
@@ -176,8 +170,6 @@ class Machine {
   std::unique_ptr<Dos> dos_;
   std::vector<Program> programs_;
   bool interrupts_enabled_ = true;
-  uint8_t irq_requested_ = 0;
-  uint8_t irq_in_service_ = 0;
   FarPtr stack_{};
   uint64_t now_ns_ = 0;
   bool advancing_ = false;

@@ -55,7 +55,6 @@ class Process {
   [[noreturn]] void exitFailed(std::string why);
 
  private:
-  friend class Machine;
   friend class Dos;
   Machine& machine_;
   uint16_t psp_;

@@ -1,27 +1,30 @@
 #include "platform/speaker.h"
 
-#include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/timer.h"
 
 namespace pc {
 
-void Speaker::setControl(uint8_t value) {
+Speaker::Speaker(PortBus& ports, const Clock& clock, Timer& timer) : clock_(clock), timer_(timer) {
+  ports.claim({port::kSystemControl}, *this);
+  timer.onChannel2Change([this] { update(); });
+}
+
+uint8_t Speaker::in(uint16_t) { return control_; }
+
+void Speaker::out(uint16_t, uint8_t value) {
   control_ = value;
   update();
 }
 
-void Speaker::divisorChanged() { update(); }
-
 bool Speaker::sounding() const { return !tones_.empty() && tones_.back().end_ns == Tone::kSounding; }
 
 void Speaker::update() {
-  const uint16_t divisor = m_.timer().channel2Divisor();
+  const uint16_t divisor = timer_.channel2Divisor();
   const bool on = (control_ & (port::kSpeakerGate | port::kSpeakerData)) ==
                       (port::kSpeakerGate | port::kSpeakerData) &&
                   divisor != 0;
   const uint32_t hz = on ? (port::kPitClockHz + divisor / 2) / divisor : 0;
-  const uint64_t now = m_.now();
+  const uint64_t now = clock_.now();
   if (sounding()) {
     Tone& t = tones_.back();
     if (on && t.hz == hz) return;

@@ -5,9 +5,11 @@
 #include <limits>
 #include <vector>
 
-namespace pc {
+#include "platform/clock.h"
+#include "platform/port_bus.h"
+#include "platform/timer.h"
 
-class Machine;
+namespace pc {
 
 struct Tone {
   uint32_t hz = 0;
@@ -17,22 +19,22 @@ struct Tone {
   uint64_t durationMs() const { return (end_ns - start_ns) / 1'000'000; }
 };
 
-class Speaker {
+class Speaker final : private PortDevice {
  public:
-  explicit Speaker(Machine& m) : m_(m) {}
+  Speaker(PortBus& ports, const Clock& clock, Timer& timer);
   // Port 61h as the system board keeps it.
   uint8_t control() const { return control_; }
-  void setControl(uint8_t value);
-  void divisorChanged();  // channel 2 was reprogrammed
   bool sounding() const;
   const std::vector<Tone>& tones() const { return tones_; }
   void clearTones() { tones_.clear(); }
 
  private:
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
   void update();
-  Machine& m_;
+  const Clock& clock_;
+  const Timer& timer_;
   uint8_t control_ = 0;
-  uint32_t current_hz_ = 0;
   std::vector<Tone> tones_;
 };
 

@@ -3,9 +3,7 @@
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
 #include "platform/interrupts.h"
-#include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/speaker.h"
 
 namespace pc {
 namespace {
@@ -14,9 +12,17 @@ constexpr uint8_t kChannelMask = 0xC0;
 constexpr uint8_t kChannel2 = 0x80;
 constexpr uint8_t kTimeOfDayRead = 0x00;
 constexpr uint8_t kTimeOfDaySet = 0x01;
+// Entry points of the BIOS, at the addresses an IBM PC keeps them.
+constexpr FarPtr kBiosTimer{kBiosCodeSegment, 0xFEA5};
+constexpr FarPtr kBiosTimeOfDay{kBiosCodeSegment, 0xFE6E};
 }  // namespace
 
-Timer::Timer(Machine& m) : m_(m) {}
+Timer::Timer(Memory& memory, PortBus& ports, Processor& cpu, const Clock& clock, IrqLine irq)
+    : memory_(memory), ports_(ports), cpu_(cpu), clock_(clock), irq_(irq) {
+  ports.claim({port::kPitChannel0, port::kPitChannel2, port::kPitMode}, *this);
+  cpu.installInterrupt(irq::kTimer, kBiosTimer, [this](Regs&) { biosTimerInterrupt(); });
+  cpu.installInterrupt(irq::kTimeOfDay, kBiosTimeOfDay, [this](Regs& r) { timeOfDay(r); });
+}
 
 uint64_t Timer::tickTime(uint64_t k) {
   // k * 65536 / 1193182 seconds, in nanoseconds, without overflow for centuries of ticks.
@@ -26,7 +32,17 @@ uint64_t Timer::tickTime(uint64_t k) {
 
 void Timer::tick() {
   ++ticks_since_boot_;
-  m_.requestIrq(0);
+  irq_.raise();
+}
+
+void Timer::countUnseenTicks(uint64_t ns) {
+  if (!cpu_.interruptsEnabled() || irq_.busy() || hooked()) return;
+  const uint64_t due = ticksDueBy(ns);
+  if (due > 1) countTicks(due - 1);
+}
+
+bool Timer::hooked() const {
+  return cpu_.vector(irq::kTimer) != kBiosTimer || cpu_.vector(irq::kUserTick) != kBiosIret;
 }
 
 uint64_t Timer::ticksDueBy(uint64_t ns) const {
@@ -40,16 +56,16 @@ uint64_t Timer::ticksDueBy(uint64_t ns) const {
 
 void Timer::countTicks(uint64_t n) {
   ticks_since_boot_ += n;
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   const uint64_t count = mem.read32(bda::at(bda::kTickCount)) + n;
   if (count >= kTicksPerDay) mem.write8(bda::at(bda::kMidnight), 1);
   mem.write32(bda::at(bda::kTickCount), static_cast<uint32_t>(count % kTicksPerDay));
 }
 
-uint32_t Timer::biosTicks() const { return m_.memory().read32(bda::at(bda::kTickCount)); }
+uint32_t Timer::biosTicks() const { return memory_.read32(bda::at(bda::kTickCount)); }
 
-void Timer::biosTimerInterrupt(Regs&) {
-  Memory& mem = m_.memory();
+void Timer::biosTimerInterrupt() {
+  Memory& mem = memory_;
   uint32_t count = mem.read32(bda::at(bda::kTickCount)) + 1;
   if (count >= kTicksPerDay) {
     count = 0;
@@ -57,12 +73,12 @@ void Timer::biosTimerInterrupt(Regs&) {
   }
   mem.write32(bda::at(bda::kTickCount), count);
   Regs r;
-  m_.interrupt(irq::kUserTick, r);
-  m_.out(port::kPicCommand, port::kEndOfInterrupt);
+  cpu_.interrupt(irq::kUserTick, r);
+  ports_.out(port::kPicCommand, port::kEndOfInterrupt);
 }
 
 void Timer::timeOfDay(Regs& r) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   if (r.ah() == kTimeOfDayRead) {
     const uint32_t count = mem.read32(bda::at(bda::kTickCount));
     r.cx = static_cast<uint16_t>(count >> 16);
@@ -75,7 +91,7 @@ void Timer::timeOfDay(Regs& r) {
   }
 }
 
-void Timer::writePort(uint16_t p, uint8_t value) {
+void Timer::out(uint16_t p, uint8_t value) {
   if (p == port::kPitMode) {
     if ((value & kChannelMask) == kChannel2) {
       mode2_ = value;
@@ -90,14 +106,13 @@ void Timer::writePort(uint16_t p, uint8_t value) {
   } else {
     divisor2_ = static_cast<uint16_t>(partial_ | (value << 8));
     low_byte_next_ = true;
-    m_.speaker().divisorChanged();
+    if (channel2_changed_) channel2_changed_();
   }
 }
 
-uint8_t Timer::readPort(uint16_t p) {
+uint8_t Timer::in(uint16_t) {
   // A free-running count down is all a reader can expect.
-  const uint64_t counts = m_.now() * port::kPitClockHz / 1'000'000'000u;
-  (void)p;
+  const uint64_t counts = clock_.now() * port::kPitClockHz / 1'000'000'000u;
   return static_cast<uint8_t>(~counts);
 }
 

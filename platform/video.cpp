@@ -2,11 +2,15 @@
 
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/interrupts.h"
 #include "platform/ports.h"
 
 namespace pc {
 namespace {
+
+// The BIOS entry point, at the address an IBM PC keeps it.
+constexpr FarPtr kBiosVideo{kBiosCodeSegment, 0xF065};
+constexpr uint8_t kRetraceBits = 0x09;  // vertical and display-enable retrace
 
 constexpr uint16_t kPageBytes80 = 0x1000;
 constexpr uint16_t kPageBytes40 = 0x0800;
@@ -30,42 +34,49 @@ bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
 
 }  // namespace
 
-Video::Video(Machine& m) : m_(m), mono_(m.config().video_mode == 7) {
-  setMode(m.config().video_mode);
+Video::Video(Memory& memory, PortBus& ports, Processor& cpu, Clock& clock, uint8_t mode,
+             uint8_t tall_rows)
+    : memory_(memory), ports_(ports), clock_(clock), mono_(mode == 7), tall_rows_(tall_rows) {
+  ports.claim({port::kCgaStatus}, *this);
+  cpu.installInterrupt(irq::kVideo, kBiosVideo, [this](Regs& r) { service(r); });
+  setMode(mode);
 }
 
-uint8_t Video::mode() const { return m_.memory().read8(bda::at(bda::kVideoMode)); }
-int Video::columns() const { return m_.memory().read16(bda::at(bda::kColumns)); }
-int Video::rows() const { return m_.memory().read8(bda::at(bda::kRowsMinusOne)) + 1; }
+uint8_t Video::in(uint16_t) {
+  // Retrace bits toggle so that programs polling for retrace never hang.
+  return (clock_.now() / 1000) & 1 ? kRetraceBits : uint8_t{0};
+}
+
+uint8_t Video::mode() const { return memory_.read8(bda::at(bda::kVideoMode)); }
+int Video::columns() const { return memory_.read16(bda::at(bda::kColumns)); }
+int Video::rows() const { return memory_.read8(bda::at(bda::kRowsMinusOne)) + 1; }
 
 FarPtr Video::textBase() const {
   return {mode() == 7 ? kMonoTextSegment : kColorTextSegment, 0};
 }
 
 FarPtr Video::pageStart() const {
-  return textBase() + m_.memory().read16(bda::at(bda::kPageOffset));
+  return textBase() + memory_.read16(bda::at(bda::kPageOffset));
 }
 
 uint16_t Video::cell(int column, int row) const {
-  return m_.memory().read16(pageStart() + static_cast<uint16_t>((row * columns() + column) * 2));
+  return memory_.read16(pageStart() + static_cast<uint16_t>((row * columns() + column) * 2));
 }
 
-namespace {
-FarPtr cursorSlot(const Machine& m) {
-  uint8_t page = m.memory().read8(bda::at(bda::kActivePage)) & 7;
+FarPtr Video::cursorSlot() const {
+  const uint8_t page = memory_.read8(bda::at(bda::kActivePage)) & 7;
   return bda::at(static_cast<uint16_t>(bda::kCursorPos + page * 2));
 }
-}  // namespace
 
-int Video::cursorColumn() const { return m_.memory().read8(cursorSlot(m_)); }
-int Video::cursorRow() const { return m_.memory().read8(cursorSlot(m_) + 1); }
+int Video::cursorColumn() const { return memory_.read8(cursorSlot()); }
+int Video::cursorRow() const { return memory_.read8(cursorSlot() + 1); }
 
 void Video::setCursor(int column, int row) {
-  m_.memory().write8(cursorSlot(m_), static_cast<uint8_t>(column));
-  m_.memory().write8(cursorSlot(m_) + 1, static_cast<uint8_t>(row));
+  memory_.write8(cursorSlot(), static_cast<uint8_t>(column));
+  memory_.write8(cursorSlot() + 1, static_cast<uint8_t>(row));
 }
 
-uint16_t Video::cursorShape() const { return m_.memory().read16(bda::at(bda::kCursorShape)); }
+uint16_t Video::cursorShape() const { return memory_.read16(bda::at(bda::kCursorShape)); }
 
 bool Video::cursorVisible() const {
   uint16_t shape = cursorShape();
@@ -75,7 +86,7 @@ bool Video::cursorVisible() const {
 }
 
 void Video::setMode(uint8_t mode, bool keep_memory) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   if (mono_ && mode != 7) mode = 7;
   if (!mono_ && mode == 7) mode = 3;
   mem.write8(bda::at(bda::kVideoMode), mode);
@@ -97,7 +108,7 @@ void Video::setMode(uint8_t mode, bool keep_memory) {
 void Video::scroll(int left, int top, int right, int bottom, int lines, uint8_t attr, bool up) {
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   const FarPtr base = pageStart();
   const int cols = columns();
   auto at = [&](int c, int r) { return base + static_cast<uint16_t>((r * cols + c) * 2); };
@@ -137,7 +148,7 @@ void Video::teletype(uint8_t ch) {
       break;
     default: {
       const FarPtr at = pageStart() + static_cast<uint16_t>((row * cols + col) * 2);
-      m_.memory().write8(at, ch);
+      memory_.write8(at, ch);
       if (++col >= cols) {
         col = 0;
         ++row;
@@ -145,7 +156,7 @@ void Video::teletype(uint8_t ch) {
     }
   }
   if (row > last_row) {
-    const uint8_t attr = m_.memory().read8(pageStart() + static_cast<uint16_t>((last_row * cols + col) * 2 + 1));
+    const uint8_t attr = memory_.read8(pageStart() + static_cast<uint16_t>((last_row * cols + col) * 2 + 1));
     scrollUp(0, 0, cols - 1, last_row, 1, attr);
     row = last_row;
   }
@@ -153,17 +164,17 @@ void Video::teletype(uint8_t ch) {
 }
 
 void Video::bell() {
-  const uint8_t control = m_.in(port::kSystemControl);
-  m_.out(port::kPitMode, kPitChannel2SquareWave);
-  m_.out(port::kPitChannel2, kBellDivisor & 0xFF);
-  m_.out(port::kPitChannel2, kBellDivisor >> 8);
-  m_.out(port::kSystemControl, control | port::kSpeakerGate | port::kSpeakerData);
-  m_.delayMs(kBellMs);
-  m_.out(port::kSystemControl, control);
+  const uint8_t control = ports_.in(port::kSystemControl);
+  ports_.out(port::kPitMode, kPitChannel2SquareWave);
+  ports_.out(port::kPitChannel2, kBellDivisor & 0xFF);
+  ports_.out(port::kPitChannel2, kBellDivisor >> 8);
+  ports_.out(port::kSystemControl, control | port::kSpeakerGate | port::kSpeakerData);
+  clock_.delayMs(kBellMs);
+  ports_.out(port::kSystemControl, control);
 }
 
 void Video::service(Regs& r) {
-  Memory& mem = m_.memory();
+  Memory& mem = memory_;
   switch (r.ah()) {
     case video_fn::kSetMode:
       setMode(r.al() & ~kKeepMemory, r.al() & kKeepMemory);
@@ -215,7 +226,7 @@ void Video::service(Regs& r) {
     case video_fn::kCharacterSet:
       if (mono_) break;  // a monochrome adapter has no character set services
       if (r.al() == video_fn::kLoad8x8) {
-        mem.write8(bda::at(bda::kRowsMinusOne), static_cast<uint8_t>(m_.config().tall_rows - 1));
+        mem.write8(bda::at(bda::kRowsMinusOne), static_cast<uint8_t>(tall_rows_ - 1));
         mem.write16(bda::at(bda::kCharHeight), kCharHeight8x8);
       } else if (r.al() == video_fn::kFontInfo) {
         r.cx = mem.read16(bda::at(bda::kCharHeight));

@@ -2,16 +2,19 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/clock.h"
+#include "platform/cpu.h"
 #include "platform/memory.h"
+#include "platform/port_bus.h"
+#include "platform/processor.h"
 
 namespace pc {
 
-class Machine;
-struct Regs;
-
-class Video {
+class Video final : private PortDevice {
  public:
-  explicit Video(Machine& m);
+  // `mode` 7 builds a monochrome adapter; `tall_rows` are the text rows of the 8x8 font.
+  Video(Memory& memory, PortBus& ports, Processor& cpu, Clock& clock, uint8_t mode,
+        uint8_t tall_rows);
   void service(Regs& r);  // INT 10h
 
   // As INT 10h 00h: 25 rows, the screen cleared unless `keep_memory` (bit 7 of the mode).
@@ -37,9 +40,14 @@ class Video {
   void scrollDown(int left, int top, int right, int bottom, int lines, uint8_t attr);
 
  private:
+  uint8_t in(uint16_t port) override;  // the CGA status register
   void scroll(int left, int top, int right, int bottom, int lines, uint8_t attr, bool up);
-  Machine& m_;
+  FarPtr cursorSlot() const;
+  Memory& memory_;
+  PortBus& ports_;
+  Clock& clock_;
   bool mono_;
+  uint8_t tall_rows_;
 };
 
 // INT 10h function numbers (AH) and the subfunctions (AL) the programs use.

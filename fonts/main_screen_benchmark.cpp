@@ -17,11 +17,12 @@ constexpr double kTmuxTypedCharBytes = 17;
 constexpr double kTmuxBackspaceBytes = 19;
 
 struct Bytes {
-  size_t first_frame = 0, first_frame_without_repeat = 0, typed = 0, backspace = 0;
+  size_t first_frame = 0, first_frame_without_repeat = 0, first_frame_plain = 0, typed = 0,
+         backspace = 0;
 };
 
-// As in xterm and tmux, whose terminal descriptions offer REP.
-constexpr term::Abilities kRepeats{.repeat = true};
+// The line-drawing characters xterm's and tmux's descriptions list (`acsc`).
+constexpr const char* kLineDrawing = "`afgjklmnopqrstuvwxyz{|}~";
 
 Bytes MainScreenBytes(int font_count) {
   pc::Harness h;
@@ -33,13 +34,17 @@ Bytes MainScreenBytes(int font_count) {
   term::Pen pen;
   term::Frame shown = term::captureFrame(h.machine());
   Bytes b;
-  term::Pen plain;  // as on the Linux console
-  b.first_frame_without_repeat = term::renderFrame(term::Frame{}, shown, plain).size();
-  b.first_frame = term::renderFrame(term::Frame{}, shown, pen, kRepeats).size();
+  const term::Abilities xterm{.repeat = true, .line_drawing = kLineDrawing};
+  term::Pen tmux;  // tmux's own description: the line-drawing set without REP
+  b.first_frame_without_repeat =
+      term::renderFrame(term::Frame{}, shown, tmux, {.line_drawing = kLineDrawing}).size();
+  term::Pen plain;  // as on the Linux console: neither
+  b.first_frame_plain = term::renderFrame(term::Frame{}, shown, plain).size();
+  b.first_frame = term::renderFrame(term::Frame{}, shown, pen, xterm).size();
   auto step = [&](auto&& keys) {
     keys();
     term::Frame now = term::captureFrame(h.machine());
-    const size_t n = term::renderFrame(shown, now, pen, kRepeats).size();
+    const size_t n = term::renderFrame(shown, now, pen, xterm).size();
     shown = std::move(now);
     return n;
   };
@@ -56,6 +61,7 @@ void BM_OxfontsMainScreenBytes(benchmark::State& state) {
   state.counters["first_frame_bytes"] = static_cast<double>(b.first_frame);
   state.counters["first_frame_bytes_without_repeat"] =
       static_cast<double>(b.first_frame_without_repeat);
+  state.counters["first_frame_bytes_plain"] = static_cast<double>(b.first_frame_plain);
   state.counters["first_frame_vs_tmux"] = static_cast<double>(b.first_frame) / kTmuxFirstFrameBytes;
   state.counters["typed_char_bytes"] = static_cast<double>(b.typed);
   state.counters["typed_char_vs_tmux"] = static_cast<double>(b.typed) / kTmuxTypedCharBytes;

@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -21,6 +22,12 @@ constexpr int kMaxBackspaces = 3;
 constexpr int kClearAttribute = 0x07;
 constexpr uint16_t kClearedCell = kClearAttribute << 8 | ' ';
 constexpr std::string_view kClearScreen = "\x1b[2J";
+// The VT100 line-drawing set in place of ASCII, and ASCII back.
+constexpr std::string_view kLineDrawingIn = "\x1b(0";
+constexpr std::string_view kLineDrawingOut = "\x1b(B";
+// Drawing one colour after another is tried for screens of a few colours (menus, dialogs),
+// not for art of dozens, where it would not pay for the time.
+constexpr size_t kMaxColourPasses = 8;
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -84,6 +91,38 @@ bool blank(uint16_t cell) {
   return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
+// The character the terminal draws `cell` with in its line-drawing set, 0 where it has none.
+char inLineDrawing(const Abilities& abilities, uint16_t cell) {
+  const char c = lineDrawingCharacter(static_cast<uint8_t>(cell & 0xFF));
+  return c != 0 && abilities.line_drawing.find(c) != std::string::npos ? c : 0;
+}
+
+// `cell` in the pen's character set; empty where the set must change first. In the
+// line-drawing set only its own characters and the blank are written: terminals differ on the
+// rest (tmux takes `0` and `+` for blocks and arrows).
+std::string written(const Pen& pen, const Abilities& abilities, uint16_t cell) {
+  if (!pen.line_drawing) return glyph(cell);
+  if (const char c = inLineDrawing(abilities, cell)) return std::string(1, c);
+  if (blank(cell)) return " ";
+  return {};
+}
+
+// Whether switching to the line-drawing set at `column` saves bytes: the line characters up to
+// the next character that would switch back, each one byte instead of two or three, against
+// the switch in and out.
+bool lineDrawingPays(const Abilities& abilities, const Frame& f, int row, int column) {
+  size_t saved = 0;
+  for (; column < f.columns; ++column) {
+    const uint16_t cell = f.cell(column, row);
+    if (inLineDrawing(abilities, cell) != 0) {
+      saved += glyph(cell).size() - 1;
+    } else if (!blank(cell)) {
+      break;
+    }
+  }
+  return saved > kLineDrawingIn.size() + kLineDrawingOut.size();
+}
+
 // A cell that shows nothing but a black background: what erasing in black leaves behind.
 bool blackBlank(uint16_t cell) {
   return blank(cell) && ((cell >> 8) & kBackgroundBits) == 0;
@@ -118,7 +157,161 @@ int blankTailStart(const Frame& f, int row) {
   return column;
 }
 
+struct Drawing {
+  bool jumped = false;  // the cursor jumped about
+  int colour_changes = 0;
+};
+
+// Draws the cells of `after` that differ from `before` (what the terminal shows), the pen
+// following along.
+Drawing drawCells(const Frame& before, const Frame& after, Pen& pen, const Abilities& abilities,
+                  std::string& out) {
+  Drawing drawing;
+  bool& jumped = drawing.jumped;
+  for (int row = 0; row < after.rows; ++row) {
+    const int tail = blankTailStart(after, row);
+    int column = 0;
+    while (column < after.columns) {
+      const uint16_t cell = after.cell(column, row);
+      if (looksSame(before.cell(column, row), cell)) {
+        ++column;
+        continue;
+      }
+      std::string move = moveCost(pen, row, column);
+      if (pen.row >= 0 && row == pen.row + 1 && pen.column >= 0 && column > 0 &&
+          move.size() > 2 + static_cast<size_t>(column)) {
+        // To the next row: the unchanged cells before the change may be shorter written over
+        // in the pen's colour than stepped across.
+        std::string over = "\r\n";
+        for (int c = 0; c < column && over.size() < move.size(); ++c) {
+          const uint16_t passed = after.cell(c, row);
+          const std::string drawn = written(pen, abilities, passed);
+          if (!looksSame(before.cell(c, row), passed) ||
+              drawingAttribute(pen, passed) != pen.attribute || drawn.empty()) {
+            over.clear();
+            break;
+          }
+          over += drawn;
+        }
+        if (!over.empty() && over.size() < move.size()) move = over;
+      }
+      if (!move.empty()) {
+        jumped = true;
+        pen.pending_wrap = false;
+      }
+      out += move;
+      pen.row = row;
+      pen.column = column;
+      if (column >= tail) {
+        // Only black blanks from here on: one erase instead of the blanks, in a black
+        // background (the pen's own colour if it already is).
+        const int erase_attr = (pen.attribute >= 0 && (pen.attribute & kBackgroundBits) == 0)
+                                   ? pen.attribute
+                                   : cell >> 8;
+        const std::string colour = colourChange(pen.attribute, erase_attr);
+        if (colour.size() + kEraseLine.size() < static_cast<size_t>(after.columns - column)) {
+          out += colour;
+          out += kEraseLine;
+          pen.attribute = erase_attr;
+          break;
+        }
+      }
+      const int attr = drawingAttribute(pen, cell);
+      if (attr != pen.attribute) ++drawing.colour_changes;
+      out += colourChange(pen.attribute, attr);
+      pen.attribute = attr;
+      const char line = inLineDrawing(abilities, cell);
+      if (line != 0 && !pen.line_drawing && lineDrawingPays(abilities, after, row, column)) {
+        out += kLineDrawingIn;
+        pen.line_drawing = true;
+      } else if (line == 0 && pen.line_drawing && !blank(cell)) {
+        out += kLineDrawingOut;
+        pen.line_drawing = false;
+      }
+      const std::string drawn = written(pen, abilities, cell);
+      out += drawn;
+      ++column;
+      if (abilities.repeat && drawn.size() == 1) {
+        // A run of cells that look like this one: one repeat instead of the glyphs, where
+        // shorter. Only for one-byte characters, as the terminal description's `rep` has it:
+        // tmux repeats no other. Black blanks at the row's end are left to the erase. A repeat
+        // stops two cells short of the row's end: emulators disagree on where it leaves the
+        // cursor near there (libvterm takes the last column for past the end).
+        int run = 0;
+        while (column + run < after.columns - 2 && looksSame(cell, after.cell(column + run, row)) &&
+               !(column + run >= tail && blackBlank(cell)))
+          ++run;
+        const std::string repeat = "\x1b[" + std::to_string(run) + "b";
+        if (repeat.size() < static_cast<size_t>(run)) {
+          out += repeat;
+          column += run;
+        }
+      }
+      pen.column = column;
+      pen.pending_wrap = false;
+      if (pen.column >= after.columns) {
+        pen.column = after.columns - 1;
+        pen.pending_wrap = true;
+      }
+      // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
+      // is cheaper written over than skipped with a cursor move.
+      int gap_end = column;
+      std::string gap;
+      while (gap_end < after.columns &&
+             looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
+             drawingAttribute(pen, after.cell(gap_end, row)) == pen.attribute && gap.size() < 4) {
+        const std::string passed = written(pen, abilities, after.cell(gap_end, row));
+        if (passed.empty()) break;
+        gap += passed;
+        ++gap_end;
+      }
+      if (gap_end < after.columns && gap_end > column &&
+          !looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
+          gap.size() < moveCost(pen, row, gap_end).size()) {
+        out += gap;
+        pen.column = gap_end;
+        column = gap_end;
+      }
+    }
+  }
+  return drawing;
+}
+
+// The order of colour passes for drawing `after` over `before`: the attributes of the changed
+// cells by first appearance, a blank going with the first colour of its background (a blank's
+// foreground shows nowhere). Each changed cell's pass is in `pass_of`. Past the most passes
+// worth trying the count stops.
+std::vector<int> colourPasses(const Frame& before, const Frame& after, std::vector<int>& pass_of) {
+  std::vector<int> order;
+  pass_of.assign(after.cells.size(), -1);
+  auto passFor = [&](int attribute, bool any_foreground) {
+    for (size_t p = 0; p < order.size(); ++p)
+      if (order[p] == attribute ||
+          (any_foreground && ((order[p] ^ attribute) & kBackgroundBits) == 0))
+        return static_cast<int>(p);
+    order.push_back(attribute);
+    return static_cast<int>(order.size() - 1);
+  };
+  for (const bool blanks : {false, true})
+    for (size_t i = 0; i < after.cells.size() && order.size() <= kMaxColourPasses; ++i)
+      if (blank(after.cells[i]) == blanks && !looksSame(before.cells[i], after.cells[i]))
+        pass_of[i] = passFor(after.cells[i] >> 8, blanks);
+  return order;
+}
+
 }  // namespace
+
+char lineDrawingCharacter(uint8_t ch) {
+  // Code page 437 characters and the VT100 line-drawing characters that draw them: ─ │ ┌ ┐ └ ┘
+  // ├ ┤ ┬ ┴ ┼ ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
+  static constexpr std::pair<uint8_t, char> kDrawn[] = {
+      {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'},
+      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xB1, 'a'},
+      {0xF8, 'f'}, {0xF1, 'g'}, {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
+  for (const auto& [pc, vt100] : kDrawn)
+    if (pc == ch) return vt100;
+  return 0;
+}
 
 std::string colourChange(int from, int to) {
   std::string s = "\x1b[";
@@ -164,99 +357,44 @@ std::string renderFrame(const Frame& shown, const Frame& after, Pen& pen,
     pen.attribute = kClearAttribute;
   }
   const Frame& before = full ? cleared : shown;
-  for (int row = 0; row < after.rows; ++row) {
-    const int tail = blankTailStart(after, row);
-    int column = 0;
-    while (column < after.columns) {
-      const uint16_t cell = after.cell(column, row);
-      if (looksSame(before.cell(column, row), cell)) {
-        ++column;
-        continue;
-      }
-      std::string move = moveCost(pen, row, column);
-      if (pen.row >= 0 && row == pen.row + 1 && pen.column >= 0 && column > 0 &&
-          move.size() > 2 + static_cast<size_t>(column)) {
-        // To the next row: the unchanged cells before the change may be shorter written over
-        // in the pen's colour than stepped across.
-        std::string over = "\r\n";
-        for (int c = 0; c < column && over.size() < move.size(); ++c) {
-          const uint16_t passed = after.cell(c, row);
-          if (!looksSame(before.cell(c, row), passed) ||
-              drawingAttribute(pen, passed) != pen.attribute) {
-            over.clear();
-            break;
-          }
-          over += glyph(passed);
-        }
-        if (!over.empty() && over.size() < move.size()) move = over;
-      }
-      if (!move.empty()) {
-        jumped = true;
-        pen.pending_wrap = false;
-      }
-      out += move;
-      pen.row = row;
-      pen.column = column;
-      if (column >= tail) {
-        // Only black blanks from here on: one erase instead of the blanks, in a black
-        // background (the pen's own colour if it already is).
-        const int erase_attr = (pen.attribute >= 0 && (pen.attribute & kBackgroundBits) == 0)
-                                   ? pen.attribute
-                                   : cell >> 8;
-        const std::string colour = colourChange(pen.attribute, erase_attr);
-        if (colour.size() + kEraseLine.size() < static_cast<size_t>(after.columns - column)) {
-          out += colour;
-          out += kEraseLine;
-          pen.attribute = erase_attr;
-          break;
-        }
-      }
-      const int attr = drawingAttribute(pen, cell);
-      out += colourChange(pen.attribute, attr);
-      pen.attribute = attr;
-      const std::string drawn = glyph(cell);
-      out += drawn;
-      ++column;
-      if (abilities.repeat && drawn.size() == 1) {
-        // A run of cells that look like this one: one repeat instead of the glyphs, where
-        // shorter. Only for one-byte characters, as the terminal description's `rep` has it:
-        // tmux repeats no other. Black blanks at the row's end are left to the erase. A repeat
-        // stops two cells short of the row's end: emulators disagree on where it leaves the
-        // cursor near there (libvterm takes the last column for past the end).
-        int run = 0;
-        while (column + run < after.columns - 2 && looksSame(cell, after.cell(column + run, row)) &&
-               !(column + run >= tail && blackBlank(cell)))
-          ++run;
-        const std::string repeat = "\x1b[" + std::to_string(run) + "b";
-        if (repeat.size() < static_cast<size_t>(run)) {
-          out += repeat;
-          column += run;
-        }
-      }
-      pen.column = column;
-      pen.pending_wrap = false;
-      if (pen.column >= after.columns) {
-        pen.column = after.columns - 1;
-        pen.pending_wrap = true;
-      }
-      // Look ahead: a short gap of unchanged cells in the pen's colour before the next change
-      // is cheaper written over than skipped with a cursor move.
-      int gap_end = column;
-      std::string gap;
-      while (gap_end < after.columns &&
-             looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
-             drawingAttribute(pen, after.cell(gap_end, row)) == pen.attribute && gap.size() < 4) {
-        gap += glyph(after.cell(gap_end, row));
-        ++gap_end;
-      }
-      if (gap_end < after.columns && gap_end > column &&
-          !looksSame(before.cell(gap_end, row), after.cell(gap_end, row)) &&
-          gap.size() < moveCost(pen, row, gap_end).size()) {
-        out += gap;
-        pen.column = gap_end;
-        column = gap_end;
-      }
+  // In the order of the screen, or one colour after another, skipping what a later pass
+  // draws (a menu of letters and names in two colours changes colour twice a row the first
+  // way): whichever is shorter.
+  Pen in_order = pen;
+  std::string drawn = out;
+  const Drawing drawing = drawCells(before, after, in_order, abilities, drawn);
+  bool jumped_in_order = drawing.jumped;
+  // Each pass changes colour at least once: passes pay only where the screen's order changes
+  // colour more often than there are colours (never for a few typed characters).
+  std::vector<int> pass_of;
+  const std::vector<int> passes =
+      drawing.colour_changes > 2 ? colourPasses(before, after, pass_of) : std::vector<int>{};
+  if (passes.size() > 1 && passes.size() <= kMaxColourPasses &&
+      static_cast<size_t>(drawing.colour_changes) > passes.size()) {
+    Pen by_colour = pen;
+    std::string drawn_by_colour = out;
+    bool jumped_by_colour = false;
+    Frame step = before;
+    for (size_t p = 0; p < passes.size(); ++p) {
+      Frame next = step;
+      for (size_t i = 0; i < next.cells.size(); ++i)
+        if (pass_of[i] == static_cast<int>(p)) next.cells[i] = after.cells[i];
+      jumped_by_colour |= drawCells(step, next, by_colour, abilities, drawn_by_colour).jumped;
+      step = std::move(next);
     }
+    if (drawn_by_colour.size() < drawn.size()) {
+      drawn = std::move(drawn_by_colour);
+      in_order = by_colour;
+      jumped_in_order = jumped_by_colour;
+    }
+  }
+  out = std::move(drawn);
+  pen = in_order;
+  jumped = jumped || jumped_in_order;
+  // Whatever is written next (the host's own text, the way out) finds ASCII in place.
+  if (pen.line_drawing) {
+    out += kLineDrawingOut;
+    pen.line_drawing = false;
   }
   const bool drew = !out.empty();
   const bool hide_while_drawing = drew && jumped && cursor_was_visible != 0;

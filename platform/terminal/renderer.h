@@ -33,6 +33,7 @@ struct Pen {
   bool pending_wrap = false;  // the cursor stands past the last column written
   int cursor_visible = -1;
   int cursor_block = -1;
+  bool line_drawing = false;  // the line-drawing set is in; every frame ends with it out
 };
 
 // What the terminal can do beyond what every terminal the programs run in does.
@@ -40,7 +41,14 @@ struct Abilities {
   // REP (CSI n b) writes the one-byte character just written n times more, as the terminal
   // description's `rep` says (xterm, kitty); the Linux console, screen and tmux lack it.
   bool repeat = false;
+  // The VT100 line-drawing characters (`q` for ─, `x` for │, ...) the terminal draws after
+  // ESC ( 0, as its description's `acsc` lists them; empty where it has none. A rule of them is
+  // one byte a cell, and a run of one repeats. The Linux console in UTF-8 ignores the set.
+  std::string line_drawing;
 };
+
+// The VT100 line-drawing character that draws the code page 437 character `ch`, 0 for none.
+char lineDrawingCharacter(uint8_t ch);
 
 // The bytes that change the terminal from `before` (what it shows; ignored when the pen is not
 // known or the size differs) to `after`; the pen follows along. Rows and columns start at the

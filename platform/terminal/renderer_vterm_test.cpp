@@ -1,6 +1,6 @@
 // The renderer's bytes fed to a terminal emulator (libvterm) must leave every cell as the frame
 // has it: the glyph, its colours and blink (a blank's foreground shows nowhere), with and
-// without the repeat sequence, for first frames and for changes.
+// without the repeat sequence and the line-drawing set, for first frames and for changes.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -101,6 +101,39 @@ Frame menuScreen(int entries) {
   return f;
 }
 
+// A dialog: a double-width box of single lines with tees and a cross, text beside its sides,
+// shading, and symbols the line-drawing set also has (° ± ≤ ≥ π £ ·) among letters it must not
+// turn into lines.
+Frame boxScreen() {
+  Frame f = blankFrame();
+  put(f, 10, 3, 0xDA, 0x1F);
+  for (int c = 11; c < 69; ++c) put(f, c, 3, 0xC4, 0x1F);
+  put(f, 40, 3, 0xC2, 0x1F);
+  put(f, 69, 3, 0xBF, 0x1F);
+  for (int r = 4; r < 12; ++r) {
+    for (int c = 11; c < 69; ++c) put(f, c, r, ' ', 0x1F);
+    put(f, 10, r, 0xB3, 0x1F);
+    put(f, 40, r, 0xB3, 0x1E);
+    put(f, 69, r, 0xB3, 0x1F);
+  }
+  text(f, 12, 5, "qqqq lines xmas jk", 0x1F);
+  put(f, 11, 5, 0xC4, 0x1F);  // a line character right before letters that draw lines
+  put(f, 10, 8, 0xC3, 0x1F);
+  for (int c = 11; c < 69; ++c) put(f, c, 8, 0xC4, 0x1E);
+  put(f, 40, 8, 0xC5, 0x1F);
+  put(f, 69, 8, 0xB4, 0x1F);
+  put(f, 10, 12, 0xC0, 0x1F);
+  for (int c = 11; c < 69; ++c) put(f, c, 12, 0xC4, 0x1F);
+  put(f, 40, 12, 0xC1, 0x1F);
+  put(f, 69, 12, 0xD9, 0x1F);
+  for (int c = 0; c < 80; ++c) put(f, c, 15, 0xB1, c < 40 ? 0x07 : 0x70);
+  const uint8_t symbols[] = {0xF8, 'a', 0xF1, 'b', 0xF3, 0xF2, 'y', 0xE3, 0x9C, 0xFA, '~', '0'};
+  for (int c = 0; c < 12; ++c) put(f, 5 + c, 18, symbols[c], 0x0E);
+  for (int c = 0; c < 78; ++c) put(f, c, 20, 0xC4, 0x0B);
+  text(f, 0, 21, "after the rule", 0x0B);
+  return f;
+}
+
 // ANSI art: runs of one to twelve alike cells in random colours, with blinking ones.
 Frame artScreen(uint32_t seed) {
   std::mt19937 rng(seed);
@@ -125,20 +158,31 @@ TEST(RendererInATerminal, EveryCellShowsAsTheFrameHasIt) {
   const std::vector<std::pair<const char*, std::vector<Frame>>> sequences = {
       {"a menu screen, then an edit", {menu, edited}},
       {"one picture after another", {artScreen(1), artScreen(2), menuScreen(3), artScreen(3)}},
+      {"boxes among text and art", {boxScreen(), artScreen(4), boxScreen(), menuScreen(18)}},
   };
   for (const bool repeat : {false, true}) {
-    for (const auto& [name, frames] : sequences) {
-      SCOPED_TRACE(std::string(name) + (repeat ? ", with REP" : ", without REP"));
-      Emulator terminal(25, 80);
-      Pen pen;
-      Frame shown;
-      for (const Frame& f : frames) {
-        terminal.feed(renderFrame(shown, f, pen, Abilities{.repeat = repeat}));
-        shown = f;
-        for (int row = 0; row < f.rows; ++row) {
-          for (int column = 0; column < f.columns; ++column) {
-            const std::string wrong = terminal.mismatch(column, row, f.cell(column, row));
-            ASSERT_EQ(wrong, "");
+    for (const bool lines : {false, true}) {
+      for (const auto& [name, frames] : sequences) {
+        SCOPED_TRACE(std::string(name) + (repeat ? ", with REP" : ", without REP") +
+                     (lines ? ", line-drawing set" : ", UTF-8 lines"));
+        const Abilities abilities{.repeat = repeat,
+                                  .line_drawing = lines ? "`afgjklmnqtuvwxyz{|}~" : ""};
+        Emulator terminal(25, 80);
+        Pen pen;
+        Frame shown;
+        for (const Frame& f : frames) {
+          const std::string bytes = renderFrame(shown, f, pen, abilities);
+          // Every frame leaves ASCII in place for whatever is written next.
+          EXPECT_EQ(bytes.rfind("\x1b(0") == std::string::npos ||
+                        bytes.rfind("\x1b(B") > bytes.rfind("\x1b(0"),
+                    true);
+          terminal.feed(bytes);
+          shown = f;
+          for (int row = 0; row < f.rows; ++row) {
+            for (int column = 0; column < f.columns; ++column) {
+              const std::string wrong = terminal.mismatch(column, row, f.cell(column, row));
+              ASSERT_EQ(wrong, "");
+            }
           }
         }
       }
@@ -161,6 +205,50 @@ TEST(RendererInATerminal, RepeatsRunsOfOneByteCharactersWhereShorter) {
             "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m=\x1b[9baa\u2500\u2500\u2500\u2500\u2500");
   Pen plain;
   EXPECT_EQ(renderFrame(Frame{}, f, plain).find("\x1b[9b"), std::string::npos);
+}
+
+// A rule is one character of the line-drawing set and a repeat; a lone side stays in UTF-8,
+// shorter than switching sets; text after a line character switches back first.
+TEST(RendererInATerminal, DrawsRulesFromTheLineDrawingSetWhereShorter) {
+  Frame f = blankFrame();
+  f.columns = 30;
+  f.rows = 2;
+  f.cells.assign(60, 0x0720);
+  for (int c = 0; c < 10; ++c) put(f, c, 0, 0xC4, 0x0B);
+  put(f, 10, 0, 0xBF, 0x0B);
+  text(f, 11, 0, " x", 0x0B);
+  put(f, 0, 1, 0xB3, 0x0B);
+  put(f, 1, 1, 'q', 0x0B);
+  f.cursor_visible = false;
+  const Abilities lines{.line_drawing = "jklmnqtuvwx"};
+  Pen pen;
+  EXPECT_EQ(renderFrame(Frame{}, f, pen, lines),
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\x1b(0qqqqqqqqqqk \x1b(Bx\r\n\u2502q");
+  Pen repeating;
+  EXPECT_EQ(renderFrame(Frame{}, f, repeating, Abilities{.repeat = true, .line_drawing = "qk"}),
+            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\x1b(0q\x1b[9bk \x1b(Bx\r\n\u2502q");
+}
+
+// A list of letters and names in two colours: one colour after the other, two colour changes
+// in all instead of two a row, and the terminal shows the same.
+TEST(RendererInATerminal, DrawsAListOfTwoColoursOneColourAfterTheOther) {
+  Frame f = blankFrame();
+  for (int row = 0; row < 10; ++row) {
+    put(f, 3, row, static_cast<uint8_t>('A' + row), 0x0A);
+    put(f, 4, row, ':', 0x0A);
+    text(f, 7, row, "FONT" + std::to_string(row), 0x0B);
+  }
+  Pen pen;
+  const std::string bytes = renderFrame(Frame{}, f, pen);
+  size_t colours = 0;
+  for (size_t at = bytes.find("m"); at != std::string::npos; at = bytes.find("m", at + 1))
+    ++colours;
+  EXPECT_EQ(colours, 3u);  // grey on black for the clear, green, cyan
+  Emulator terminal(25, 80);
+  terminal.feed(bytes);
+  for (int row = 0; row < f.rows; ++row)
+    for (int column = 0; column < f.columns; ++column)
+      ASSERT_EQ(terminal.mismatch(column, row, f.cell(column, row)), "");
 }
 
 }  // namespace

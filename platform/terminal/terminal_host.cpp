@@ -178,8 +178,9 @@ void TerminalHost::begin(pc::Machine& m) {
   last_byte_ = real_base_;
   initial_ = captureFrame(m);
   linux_console_ = tty_.consoleShiftState().has_value();
-  // The Linux console never repeats, whatever TERM says.
-  abilities_.repeat = tty_.interactive() && !linux_console_ && terminalRepeats();
+  // The Linux console never repeats, and in UTF-8 it ignores the line-drawing set, whatever
+  // TERM says.
+  if (tty_.interactive() && !linux_console_) abilities_ = terminalAbilities();
   if (options_.full_screen) showScreen(m);
 }
 

@@ -1,11 +1,13 @@
 // The terminal's description in the terminfo database, for abilities the renderer may use.
 #pragma once
 
+#include "platform/terminal/renderer.h"
+
 namespace term {
 
-// Whether the terminal that TERM names describes REP (`rep`): xterm's and kitty's descriptions
-// do, those of the Linux console, screen and tmux do not. False when TERM is unset or unknown, or
-// when the build has no terminfo library.
-bool terminalRepeats();
+// What the terminal that TERM names describes: REP (`rep`: xterm's and kitty's descriptions
+// have it, those of the Linux console, screen and tmux do not) and the line-drawing set (`acsc`
+// with `smacs`: the characters it draws as themselves). Nothing when TERM is unset or unknown.
+Abilities terminalAbilities();
 
 }  // namespace term

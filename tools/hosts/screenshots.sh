@@ -18,7 +18,17 @@ wait_for() {
   echo "screen never showed: $2" >&2
   return 1
 }
-shot() { tm capture-pane -p -t "$1" >"$docs/terminal-$2.txt"; }
+# Lines drawn from the VT100 line-drawing set are read back as lines (plain capture-pane gives
+# the set's letters): the pane with its escapes, shift-out to shift-in translated, colours dropped.
+shot() {
+  tm capture-pane -e -p -t "$1" | python3 -c '
+import re, sys
+lines = dict(zip("qxlkmjtuwvnafg{}~", "─│┌┐└┘├┤┬┴┼▒°±π£·"))
+for row in sys.stdin.read().split("\n"):
+    row = re.sub(r"\x1b\[[0-9;]*m", "", row)
+    row = re.sub(r"\x0e([^\x0f]*)\x0f?", lambda m: "".join(lines.get(c, c) for c in m.group(1)), row)
+    print(row.replace("\x0f", "").rstrip(" "))' | sed '$d' >"$docs/terminal-$2.txt"
+}
 start() { tm new-session -d -s "$1" -x 80 -y 25 "cd '$scratch' && $2; sleep 600"; }
 
 start fonts "$bin/oxfonts ART"

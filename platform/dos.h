@@ -149,4 +149,8 @@ class Dos {
   std::vector<DosCallRecord> recorded_;
 };
 
+// Whether a host file name, in upper case, is one DOS programs see: at most 8 characters, then
+// at most one dot and 3 more. Other host names stay out of directory searches.
+bool fitsDosName(std::string_view upper_name);
+
 }  // namespace pc

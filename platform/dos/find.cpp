@@ -20,18 +20,6 @@ constexpr uint16_t kNameBytes = 13;
 }  // namespace dta
 constexpr uint16_t kFirstOf1980 = 0x21;  // 1-Jan-1980, the date every entry shows
 
-bool fits83(const std::string& upper) {
-  if (upper.empty() || upper[0] == '.') return false;
-  const size_t dot = upper.find('.');
-  if (dot == std::string::npos) return upper.size() <= 8;
-  return dot <= 8 && upper.size() - dot - 1 <= 3 && upper.find('.', dot + 1) == std::string::npos;
-}
-
-std::string upperCase(std::string s) {
-  for (char& ch : s) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 0x20) : ch;
-  return s;
-}
-
 }  // namespace
 
 void findFirst(Call& c) {
@@ -46,7 +34,7 @@ void findFirst(Call& c) {
   Search s;
   for (const std::string& entry : hostFolderNames(folder.host)) {
     const std::string up = upperCase(entry);
-    if (!fits83(up)) continue;
+    if (!fitsDosName(up)) continue;
     const std::filesystem::path host = folder.host / entry;
     if ((hostAttributes(host) & dos_attr::kDirectory) && !(c.r.cx & dos_attr::kDirectory)) continue;
     if (!matchesPattern(up, parts.name)) continue;

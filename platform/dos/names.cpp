@@ -13,11 +13,6 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
-std::string upperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
 
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -62,6 +57,20 @@ std::optional<std::filesystem::path> findEntry(const std::filesystem::path& fold
 }
 
 }  // namespace
+
+std::string upperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool fitsDosName(std::string_view upper_name) {
+  if (upper_name.empty() || upper_name[0] == '.') return false;
+  const size_t dot = upper_name.find('.');
+  if (dot == std::string_view::npos) return upper_name.size() <= 8;
+  return dot <= 8 && upper_name.size() - dot - 1 <= 3 &&
+         upper_name.find('.', dot + 1) == std::string_view::npos;
+}
 
 void DosFileSystem::mapDrive(char letter, std::filesystem::path folder) {
   int d = upper(letter) - 'A';

@@ -44,6 +44,8 @@ struct PathParts {
 };
 PathParts splitPath(std::string_view path);
 
+std::string upperCase(std::string_view s);
+
 // Matches an upper-case 8.3 name against a pattern with * and ?.
 bool matchesPattern(std::string_view name, std::string_view pattern);
 

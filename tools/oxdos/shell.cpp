@@ -302,17 +302,10 @@ class Shell {
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::string name = upper(it->path().filename().string());
-      if (name.empty() || name[0] == '.' || listed.count(name) || fitsDos(name)) continue;
+      if (name.empty() || name[0] == '.' || listed.count(name) || pc::fitsDosName(name)) continue;
       if (matches(mask, name)) ++count;
     }
     return count;
-  }
-
-  static bool fitsDos(const std::string& name) {
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos) return name.size() <= 8;
-    return dot > 0 && dot <= 8 && name.size() - dot - 1 <= 3 &&
-           name.find('.', dot + 1) == std::string::npos;
   }
 
   // A DOS pattern laid over a long host name: * any run, ? any one character, and a final .*

@@ -11,6 +11,8 @@ command -v g++ >/dev/null || need+=(g++)
 # The terminal description (terminfo) tells whether the terminal repeats characters.
 [ -f /usr/include/term.h ] || need+=(libncurses-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# Repeated builds reuse their objects.
+command -v ccache >/dev/null || need+=(ccache)
 if [ "$purpose" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)

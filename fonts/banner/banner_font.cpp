@@ -38,7 +38,7 @@ std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& 
     // A write that was cut short (a killed import) leaves its font without the end; the fonts
     // before it are whole.
     auto cut_short = [&] {
-      if (warning) *warning = "the library ends inside " + which + ", which is left out";
+      if (warning) *warning = "the library ends inside " + which;
       return fonts;
     };
     if (bytes.size() - position < kHeaderSize) return cut_short();

@@ -28,7 +28,8 @@ struct BannerFont {
 
 // Reads every font of a library file (at most 34). A damaged library (no signature, a header
 // without its key, an invalid type or size) is refused with a reason. A library that ends
-// inside its last font is read up to the font before, and `warning` (when given) says so.
+// inside its last font is read up to the font before, and `warning` (when given) says where
+// it ends.
 std::optional<std::vector<BannerFont>> ReadLibrary(const std::filesystem::path& path,
                                                    std::string& error,
                                                    std::string* warning = nullptr);

@@ -188,12 +188,16 @@ std::string Printable(std::string_view text) {
       continue;
     }
     // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080-U+009F).
-    const size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    const size_t length = b >= 0xF0 && b <= 0xF4  ? 4
+                          : b >= 0xE0             ? 3
+                          : b >= 0xC2 && b < 0xE0 ? 2
+                                                  : 0;
     bool whole = length > 0 && i + length <= text.size();
     for (size_t k = 1; whole && k < length; ++k) {
       whole = (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80;
     }
-    if (whole && length == 2 && b == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0) whole = false;
+    if (whole && length == 2 && b == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0)
+      whole = false;
     if (!whole || b > 0xF4) {
       escape(b);
       ++i;
@@ -217,9 +221,8 @@ std::string FontNameText(std::string_view cp437) {
 
 // How many columns UTF-8 text takes (one for each character).
 size_t Columns(std::string_view utf8) {
-  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
 }
 
 const char* TypeName(uint8_t type) {
@@ -295,7 +298,7 @@ class Command {
       fail(error);
       return false;
     }
-    if (!warning.empty()) warn(warning);
+    if (!warning.empty()) warn(warning + ", which is left out");
     fonts_ = std::move(*fonts);
     return true;
   }
@@ -370,7 +373,8 @@ class Command {
     const std::string ext = Extension(path);
     std::string error;
     const SauceInfo sauce{utf8.substr(0, 35), "oxbanner " + font->name, Today()};
-    if (ext == ".ans") return WriteOutputFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".ans")
+      return WriteOutputFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
     if (ext == ".txt") {
       return WriteOutputFile(path, TextFile(canvas, o_.utf8), error) ? 0 : fail(error);
     }
@@ -393,7 +397,8 @@ class Command {
     // ansilove draws in a folder of our own; the picture then goes into place as every file
     // oxbanner writes does.
     std::string folder_template = (std::filesystem::temp_directory_path() / "oxbanner-XXXXXX");
-    if (!mkdtemp(folder_template.data())) return fail("cannot make a temporary folder for ansilove");
+    if (!mkdtemp(folder_template.data()))
+      return fail("cannot make a temporary folder for ansilove");
     const std::filesystem::path folder = folder_template;
     const std::filesystem::path ansi_file = folder / "banner.ans", png_file = folder / "banner.png";
     std::string error;

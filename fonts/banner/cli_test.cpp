@@ -36,6 +36,13 @@ char H
 ;|1|
 )";
 
+// A FIGlet font of one row whose only visible symbol is Q ("qq").
+std::string TinyFiglet() {
+  std::string flf = "flf2a$ 1 1 3 -1 0\n";
+  for (int c = 32; c <= 126; ++c) flf += (c == 'Q' ? "qq" : "") + std::string("@@\n");
+  return flf;
+}
+
 // A library of two fonts in a folder of its own.
 class BannerCommand : public ::testing::Test {
  protected:
@@ -151,9 +158,7 @@ TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
 }
 
 TEST_F(BannerCommand, ImportsAndExportsFigletFonts) {
-  std::string flf = "flf2a$ 1 1 3 -1 0\n";
-  for (int c = 32; c <= 126; ++c) flf += (c == 'Q' ? "qq" : "") + std::string("@@\n");
-  std::ofstream(dir_ / "tiny.flf", std::ios::trunc) << flf;
+  testing::WriteAll(dir_ / "tiny.flf", TinyFiglet());
   EXPECT_EQ(run({"--import-figlet", path("tiny.flf"), "-l", path("lib.oxf"), "--name", "Tiny"}), 0)
       << err_.str();
   EXPECT_EQ(out_.str(), "font Tiny (1 symbols) added to " + path("lib.oxf") + "\n");
@@ -162,13 +167,6 @@ TEST_F(BannerCommand, ImportsAndExportsFigletFonts) {
   EXPECT_EQ(run({"--export-figlet", path("lib.oxf"), "box", path("box.tlf")}), 0) << err_.str();
   EXPECT_EQ(file("box.tlf").rfind("tlf2a", 0), 0u);
   EXPECT_EQ(run({"--export-figlet", path("lib.oxf"), "box", path("box.txt")}), 1);
-}
-
-
-std::string TinyFiglet() {
-  std::string flf = "flf2a$ 1 1 3 -1 0\n";
-  for (int c = 32; c <= 126; ++c) flf += (c == 'Q' ? "qq" : "") + std::string("@@\n");
-  return flf;
 }
 
 TEST_F(BannerCommand, NamesAreShownWithControlCharactersEscaped) {
@@ -249,6 +247,23 @@ TEST_F(BannerCommand, ALibraryCutShortIsReadUpToItsLastWholeFont) {
   testing::WriteAll(dir_ / "lib.oxf", whole.substr(0, whole.size() - 1));
   EXPECT_EQ(run({"i"}), 0);
   EXPECT_EQ(out_.str(), "█\n█\n█\n");
+
+  // An import writes the library with the font editor's code: a font whose data was cut keeps
+  // its place, its missing end blank; a header cut short is refused and nothing changes.
+  testing::WriteAll(dir_ / "tiny.flf", TinyFiglet());
+  const std::vector<std::string> import = {"--import-figlet", path("tiny.flf"), "-l",
+                                           path("lib.oxf")};
+  EXPECT_EQ(run(import), 0);
+  EXPECT_EQ(err_.str(), "oxbanner: " + path("lib.oxf") + ": the library ends inside font 2\n");
+  EXPECT_EQ(run({"--list"}), 0);
+  EXPECT_EQ(out_.str(),
+            "BOX           block   spacing 1  H i\n"
+            "GLOW          color   spacing 0  H\n"
+            "TINY          block   spacing 0  Q\n");
+  const std::string header_cut = whole.substr(0, second + 1);
+  testing::WriteAll(dir_ / "lib.oxf", header_cut);
+  EXPECT_EQ(run(import), 1);
+  EXPECT_EQ(file("lib.oxf"), header_cut);
 }
 
 TEST_F(BannerCommand, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {

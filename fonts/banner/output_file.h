@@ -16,7 +16,6 @@ inline constexpr std::string_view kTempMark = ".oxbanner-";
 // Writes `bytes` as the file at `path`, first removing the temporaries beside it that a killed
 // run left (those no running process holds locked). True on success; otherwise `error` says why
 // and the file is as it was.
-bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes,
-                     std::string& error);
+bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 }  // namespace oxbanner

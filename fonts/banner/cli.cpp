@@ -164,10 +164,17 @@ std::string Utf8Of(char32_t c) {
   return out;
 }
 
+constexpr uint8_t kFirstNonAscii = 0x80;
+constexpr uint8_t kContinuationMask = 0xC0, kContinuation = 0x80;  // UTF-8's 10xxxxxx bytes
+
 // Text for the terminal: control characters (C0, DEL, C1) and bytes that are not UTF-8 are
 // shown as \xNN, so that no name from a file or a command line can drive the terminal.
 std::string Printable(std::string_view text) {
   constexpr char kHex[] = "0123456789abcdef";
+  constexpr uint8_t kSpace = 0x20, kDelete = 0x7F;
+  // Lead bytes of two, three and four byte sequences; C0h, C1h and F5h on are never UTF-8.
+  constexpr uint8_t kLead2 = 0xC2, kLead3 = 0xE0, kLead4 = 0xF0, kLastLead = 0xF4;
+  constexpr uint8_t kFirstNonC1 = 0xA0;  // after C2h: U+00A0
   std::string out;
   auto escape = [&](uint8_t b) {
     out += "\\x";
@@ -177,28 +184,28 @@ std::string Printable(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<uint8_t>(text[i]);
-    if (b < 0x20 || b == 0x7F) {
+    if (b < kSpace || b == kDelete) {
       escape(b);
       ++i;
       continue;
     }
-    if (b < 0x80) {
+    if (b < kFirstNonAscii) {
       out += static_cast<char>(b);
       ++i;
       continue;
     }
     // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080-U+009F).
-    const size_t length = b >= 0xF0 && b <= 0xF4  ? 4
-                          : b >= 0xE0             ? 3
-                          : b >= 0xC2 && b < 0xE0 ? 2
-                                                  : 0;
+    const size_t length = b > kLastLead ? 0
+                          : b >= kLead4 ? 4
+                          : b >= kLead3 ? 3
+                          : b >= kLead2 ? 2
+                                        : 0;
     bool whole = length > 0 && i + length <= text.size();
     for (size_t k = 1; whole && k < length; ++k) {
-      whole = (static_cast<uint8_t>(text[i + k]) & 0xC0) == 0x80;
+      whole = (static_cast<uint8_t>(text[i + k]) & kContinuationMask) == kContinuation;
     }
-    if (whole && length == 2 && b == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0)
-      whole = false;
-    if (!whole || b > 0xF4) {
+    if (whole && b == kLead2 && static_cast<uint8_t>(text[i + 1]) < kFirstNonC1) whole = false;
+    if (!whole) {
       escape(b);
       ++i;
       continue;
@@ -214,15 +221,16 @@ std::string FontNameText(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
     const auto b = static_cast<uint8_t>(c);
-    out += b < 0x80 ? std::string(1, c) : pc::cp437::toUtf8(b);
+    out += b < kFirstNonAscii ? std::string(1, c) : pc::cp437::toUtf8(b);
   }
   return out;
 }
 
 // How many columns UTF-8 text takes (one for each character).
 size_t Columns(std::string_view utf8) {
-  return static_cast<size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<uint8_t>(c) & kContinuationMask) != kContinuation;
+  }));
 }
 
 const char* TypeName(uint8_t type) {

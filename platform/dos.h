@@ -89,6 +89,7 @@ struct DosFault {
   uint16_t error = 0;              // fail with this DOS error (carry set) ...
   std::optional<uint16_t> transfer;  // ... or read/write at most this many bytes (carry clear)
   bool critical = false;           // raise INT 24h first with this as the error (DI) code
+  bool folder_reads = false;       // the call runs, but the host folder reads it makes fail
 };
 
 // A DOS call as recorded for a test: the function, the file it names or works on, and for
@@ -119,6 +120,9 @@ class Dos {
 
   void inject(DosFault fault) { faults_.push_back(std::move(fault)); }
   void clearFaults() { faults_.clear(); }
+  // Every host folder read fails with `error` from now on (0: they work again), as in a folder
+  // the user may search but not list.
+  void failFolderReads(uint16_t error) { folder_read_error_ = error; }
   // Records every call on a file from now on (the calls the faults above can pick).
   void recordCalls() { recording_ = true; }
   const std::vector<DosCallRecord>& recordedCalls() const { return recorded_; }
@@ -130,6 +134,9 @@ class Dos {
   std::optional<std::filesystem::path> hostPath(std::string_view dos_path) const;
   void mapDrive(char letter, std::filesystem::path folder);
   uint16_t openFileCount() const;  // entries of the system file table in use
+  // The DOS error met in changing to the configured current directory at start-up (0: none);
+  // a machine that could not reach it must not run in the root folder instead.
+  uint16_t startFolderError() const { return start_folder_error_; }
   // DOS 4Bh for a program of the machine: a PSP and memory of its own, run to its end.
   ExitStatus exec(const Program& program, std::string_view tail);
 
@@ -147,6 +154,8 @@ class Dos {
   std::vector<DosFault> faults_;
   bool recording_ = false;
   std::vector<DosCallRecord> recorded_;
+  uint16_t start_folder_error_ = 0;
+  uint16_t folder_read_error_ = 0;
 };
 
 // Whether a host file name, in upper case, is one DOS programs see: at most 8 characters, then

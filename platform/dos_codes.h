@@ -43,6 +43,7 @@ inline constexpr uint16_t kNotReady = 21;
 inline constexpr uint16_t kWriteFault = 29;
 inline constexpr uint16_t kReadFault = 30;
 inline constexpr uint16_t kGeneralFailure = 31;
+inline constexpr uint16_t kSharingViolation = 32;
 inline constexpr uint16_t kDiskFull = 39;
 inline constexpr uint16_t kFileExists = 80;
 inline constexpr uint16_t kFailOnInt24 = 83;

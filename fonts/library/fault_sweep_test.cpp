@@ -134,5 +134,27 @@ TEST(FaultSweep, ImportLeavesTheOldLibraryOrTheNewOne) {
          }});
 }
 
+// The folder read that finds the library's host name (in lower case here) fails during the
+// final rename: the new library must not be saved under an upper-case copy of the name while
+// the run reports success. The run stops, and the old library is the only file left.
+TEST(FaultSweep, FolderReadFailingAtTheFinalRenameSavesNoCopyUnderAnotherName) {
+  pc::Harness h;
+  const std::string old_bytes = LibraryBytes(kFonts);
+  h.writeFile("lib.oxf", old_bytes);
+  h.machine().dos().inject({.function = pc::dos_fn::kRename,
+                            .error = pc::dos_error::kGeneralFailure,
+                            .folder_reads = true});
+  h.start(oxfontsProgram(), "lib");
+  Keys(h, {"d", "b", "y"});
+  Settle(h);
+  if (h.running()) h.type("q");
+  EXPECT_FALSE(h.running());
+  EXPECT_FALSE(h.reportedFailure().empty());
+  EXPECT_NE(h.screen().find("File access fault accessing LIB.OXF"), std::string::npos)
+      << h.screen();
+  EXPECT_EQ(pc::folderNames(h.root()), std::set<std::string>{"lib.oxf"});
+  EXPECT_EQ(h.readFile("lib.oxf"), old_bytes);
+}
+
 }  // namespace
 }  // namespace oxfonts

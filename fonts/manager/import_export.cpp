@@ -46,7 +46,9 @@ struct ExportFile {
 };
 
 // Creates a new temporary file in `folder`. Creation is exclusive: a name that something
-// already holds (a left-over file, a planted link) is passed over, never opened or followed.
+// already holds is never opened or followed. What an export that was stopped left there (a
+// file no running program holds, or a link planted there) is removed and the name taken;
+// another run's export in progress, a folder or a device is passed over.
 std::optional<ExportFile> CreateExportFile(Library& lib, const std::string& folder) {
   for (int n = 0; n < kExportTempNames; ++n) {
     std::string digits = std::to_string(n);
@@ -54,6 +56,8 @@ std::optional<ExportFile> CreateExportFile(Library& lib, const std::string& fold
     std::string name =
         folder + std::string(kExportTempStem) + digits + std::string(kExportTempExtension);
     pc::DosResult created = lib.dos.createNew(name);
+    if (!created.ok && created.error == pc::dos_error::kFileExists && lib.dos.remove(name).ok)
+      created = lib.dos.createNew(name);
     if (created.ok) return ExportFile{name, created.value};
     if (created.error != pc::dos_error::kFileExists) return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include "fonts/program.h"
 #include "platform/dos.h"
 #include "platform/harness.h"
+#include "platform/host_file.h"
 
 namespace oxfonts {
 namespace {
@@ -320,18 +321,22 @@ TEST_F(FontFiles, FailedExportLeavesTheOldFileAndNoTemporaryFile) {
   }
 }
 
-TEST_F(FontFiles, ExportPassesOverANamePlantedWhereItsTemporaryFileWouldGo) {
+TEST_F(FontFiles, ExportRemovesALeftOverWhereItsTemporaryFileGoesAndPassesOverOnesInUse) {
   Start(Fonts("LIB", 1));
+  std::filesystem::create_directory(h.root() / "OXEXP000.$$$");
+  uint16_t error = 0;
+  // Another run's export in progress holds its file locked.
+  pc::HostFile in_use = pc::HostFile::create(h.root() / "OXEXP001.$$$", false, false, error);
   h.writeFile("VICTIM.TXT", "keep me");
-  std::filesystem::create_symlink(h.root() / "VICTIM.TXT", h.root() / "OXEXP000.$$$");
-  std::filesystem::create_symlink(h.root() / "NOWHERE.TXT", h.root() / "OXEXP001.$$$");
+  std::filesystem::create_symlink(h.root() / "VICTIM.TXT", h.root() / "OXEXP002.$$$");
+  h.writeFile("OXEXP003.$$$", "left by an export that was stopped");
   Export("a", "out");
   EXPECT_EQ(h.readFile("OUT.OXF"), LibraryBytes(Fonts("LIB", 1)));
   EXPECT_EQ(h.readFile("VICTIM.TXT"), "keep me");
-  EXPECT_TRUE(std::filesystem::is_symlink(h.root() / "OXEXP000.$$$"));
-  EXPECT_TRUE(std::filesystem::is_symlink(h.root() / "OXEXP001.$$$"));
-  EXPECT_FALSE(std::filesystem::exists(h.root() / "NOWHERE.TXT"));
-  EXPECT_FALSE(std::filesystem::exists(h.root() / "OXEXP002.$$$"));
+  EXPECT_TRUE(std::filesystem::is_directory(h.root() / "OXEXP000.$$$"));
+  EXPECT_TRUE(h.fileExists("OXEXP001.$$$"));
+  EXPECT_FALSE(std::filesystem::is_symlink(h.root() / "OXEXP002.$$$"));
+  EXPECT_TRUE(h.fileExists("OXEXP003.$$$"));  // the next export's to clear
   Quit();
 }
 

@@ -117,7 +117,8 @@ Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
   Impl& I = *impl_;
   I.fs.mapDrive('C', m.config().drive_c);
   I.fs.setCurrentDrive(2);
-  if (m.config().cwd != "\\" && !m.config().cwd.empty()) I.fs.changeDirectory(m.config().cwd);
+  if (m.config().cwd != "\\" && !m.config().cwd.empty())
+    start_folder_error_ = I.fs.changeDirectory(m.config().cwd);
   m.memory().fill({kDosDataSegment, 0}, kDosDataBytes, 0);
   I.files.push_back(
       {.device = Device::kConsole, .name = "CON", .access = dos_open::kReadWrite, .refs = 3});
@@ -184,6 +185,7 @@ void Dos::service(Regs& r) {
     const bool transfer = fn == dos_fn::kRead || fn == dos_fn::kWrite;
     if (!name.empty()) recorded_.push_back({fn, std::move(name), transfer ? r.cx : uint16_t{0}});
   }
+  impl_->fs.failFolderReads(folder_read_error_);
   if (!faults_.empty()) {
     const std::string name = subjectOf(c, f);
     for (auto fault = takeFault(faults_, fn, name); fault; fault = takeFault(faults_, fn, name)) {
@@ -198,6 +200,10 @@ void Dos::service(Regs& r) {
         c.transfer_limit = fault->transfer;
         break;
       }
+      if (fault->folder_reads) {
+        impl_->fs.failFolderReads(fault->error);
+        break;
+      }
       return c.fail(fault->error);
     }
   }
@@ -207,6 +213,7 @@ void Dos::service(Regs& r) {
     return c.fail(dos_error::kInvalidFunction);
   }
   f->handler(c);
+  impl_->fs.failFolderReads(folder_read_error_);
 }
 
 }  // namespace pc

@@ -31,8 +31,11 @@ void findFirst(Call& c) {
     folder_name.pop_back();
   const ResolvedName folder = c.state.fs.resolve(folder_name.empty() ? "." : folder_name);
   if (folder.error || !folder.directory) return c.fail(dos_error::kPathNotFound);
+  uint16_t error = 0;
+  const std::vector<std::string> names = c.state.fs.folderNames(folder.host, error);
+  if (error) return c.fail(error);
   Search s;
-  for (const std::string& entry : hostFolderNames(folder.host)) {
+  for (const std::string& entry : names) {
     const std::string up = upperCase(entry);
     if (!fitsDosName(up)) continue;
     const std::filesystem::path host = folder.host / entry;

@@ -1,5 +1,6 @@
 #include "platform/dos/folders.h"
 
+#include "platform/dos/handles.h"
 #include "platform/dos/state.h"
 
 namespace pc {
@@ -12,6 +13,22 @@ constexpr size_t kMaxFullName = 127;           // 60h fills 128 bytes
 
 ResolvedName nameAt(Call& c, FarPtr at) {
   return c.state.fs.resolve(c.mem().readAsciiz(at));
+}
+
+// The one full name of a file, whatever name reached it: DOS knows no links, so the name is
+// that of the file behind every host link and linked folder, and a file open in the machine
+// (under a hard link, a link, another drive's name) answers with the name it was opened by.
+// Two names of one file then always expand alike.
+std::string fullName(Call& c, const ResolvedName& n) {
+  if (!n.device.empty()) return n.dos;
+  if (const std::optional<HostIdentity> id = hostIdentity(n.host)) {
+    for (const OpenFile& f : c.state.files) {
+      if (f.refs > 0 && f.device == Device::kNone && f.host.identity() == id) return f.name;
+    }
+  }
+  const std::optional<std::filesystem::path> real = hostRealPath(n.host);
+  const std::optional<std::string> name = real ? c.state.fs.dosNameOf(*real) : std::nullopt;
+  return name ? *name : n.dos;
 }
 
 }  // namespace
@@ -51,7 +68,8 @@ void deleteFile(Call& c) {
   const ResolvedName n = nameAt(c, c.r.dsDx());
   if (n.error) return c.fail(n.error);
   if (!n.device.empty() || !n.exists) return c.fail(dos_error::kFileNotFound);
-  if (const uint16_t e = removeHostFile(n.host)) return c.fail(e);
+  const HostLock lock = openInMachine(c.state, n.host) ? HostLock::kHeldHere : HostLock::kRespected;
+  if (const uint16_t e = removeHostFile(n.host, lock)) return c.fail(e);
   c.ok(c.r.ax);
 }
 
@@ -98,7 +116,7 @@ void renameFile(Call& c) {
 void trueName(Call& c) {
   const ResolvedName n = nameAt(c, c.r.dsSi());
   if (n.error) return c.fail(n.error);
-  c.mem().writeAsciiz(c.r.esDi(), n.dos.substr(0, kMaxFullName));
+  c.mem().writeAsciiz(c.r.esDi(), fullName(c, n).substr(0, kMaxFullName));
   c.ok(0);
 }
 

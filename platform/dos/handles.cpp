@@ -48,7 +48,9 @@ void openOrCreate(Call& c, uint8_t fn) {
   } else if (!n.device.empty()) {
     f.device = Device::kNull;
   } else {
-    if (n.directory) return c.fail(dos_error::kAccessDenied);
+    // 5Bh fails on any name that is taken, a folder's too.
+    if (n.directory)
+      return c.fail(fn == dos_fn::kCreateNew ? dos_error::kFileExists : dos_error::kAccessDenied);
     uint16_t error = 0;
     if (fn == dos_fn::kOpen) {
       if (!n.exists) return c.fail(dos_error::kFileNotFound);
@@ -59,7 +61,9 @@ void openOrCreate(Call& c, uint8_t fn) {
       if (n.exists && fn == dos_fn::kCreateNew) return c.fail(dos_error::kFileExists);
       if (n.exists && (hostAttributes(n.host) & dos_attr::kReadOnly))
         return c.fail(dos_error::kAccessDenied);
-      f.host = HostFile::create(n.host, n.exists, r.cx & dos_attr::kReadOnly, error);
+      const HostLock lock =
+          n.exists && openInMachine(c.state, n.host) ? HostLock::kHeldHere : HostLock::kRespected;
+      f.host = HostFile::create(n.host, n.exists, r.cx & dos_attr::kReadOnly, error, lock);
       // 3Ch empties what it finds; only a name taken meanwhile or a link stops it.
       if (error == dos_error::kFileExists && fn == dos_fn::kCreate)
         error = dos_error::kAccessDenied;
@@ -72,6 +76,14 @@ void openOrCreate(Call& c, uint8_t fn) {
 }
 
 }  // namespace
+
+bool openInMachine(const Dos::Impl& state, const std::filesystem::path& host) {
+  const std::optional<HostIdentity> id = hostIdentity(host);
+  if (!id) return false;
+  return std::any_of(state.files.begin(), state.files.end(), [&](const OpenFile& f) {
+    return f.refs > 0 && f.device == Device::kNone && f.host.identity() == id;
+  });
+}
 
 OpenFile* fileOfHandle(Call& c, uint16_t handle) {
   const uint16_t psp = c.dos.currentPsp();

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "platform/dos.h"
@@ -23,6 +24,10 @@ std::optional<uint16_t> addHandle(Dos::Impl& state, Memory& mem, uint16_t psp, O
 void closeAllHandles(Dos::Impl& state, Memory& mem, uint16_t psp);
 // A child's handle table: the parent's handles, each naming the same open file.
 std::array<uint8_t, psp::kHandles> inheritHandles(Dos::Impl& state, Memory& mem, uint16_t parent);
+
+// Whether the machine has the file that `host` names open (under this or any other name): its
+// own open files do not lock it out, as a DOS without sharing lets a program do so.
+bool openInMachine(const Dos::Impl& state, const std::filesystem::path& host);
 
 void openFile(Call& c);    // 3Dh
 void createFile(Call& c);  // 3Ch and 5Bh

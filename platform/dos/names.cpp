@@ -42,21 +42,39 @@ bool isDevice(std::string_view component, std::string& device) {
   return false;
 }
 
-// The entry of `folder` whose name matches `name` without regard to case; an exact match wins.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder,
-                                               std::string_view name) {
-  std::filesystem::path exact = folder / std::string(name);
-  if (hostEntryExists(exact)) return exact;
-  std::vector<std::string> matches;
-  for (std::string& entry : hostFolderNames(folder)) {
-    if (sameName(entry, name)) matches.push_back(std::move(entry));
-  }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  return folder / matches.front();
+}  // namespace
+
+std::vector<std::string> DosFileSystem::folderNames(const std::filesystem::path& folder,
+                                                    uint16_t& error) const {
+  error = folder_read_fault_;
+  if (error) return {};
+  return hostFolderNames(folder, error);
 }
 
-}  // namespace
+// The entry of `folder` whose name matches `name` without regard to case. Two entries that DOS
+// cannot tell apart are refused (access denied) rather than one of them guessed; a folder that
+// cannot be read is an error, not an empty folder, unless the host has the very name.
+std::optional<std::filesystem::path> DosFileSystem::findEntry(const std::filesystem::path& folder,
+                                                              std::string_view name,
+                                                              uint16_t& error) const {
+  const std::filesystem::path exact = folder / std::string(name);
+  std::vector<std::string> names = folderNames(folder, error);
+  if (error) {
+    if (!hostEntryExists(exact)) return std::nullopt;
+    error = 0;
+    return exact;
+  }
+  std::optional<std::filesystem::path> found;
+  for (std::string& entry : names) {
+    if (!sameName(entry, name)) continue;
+    if (found) {
+      error = dos_error::kAccessDenied;
+      return std::nullopt;
+    }
+    found = folder / entry;
+  }
+  return found;
+}
 
 std::string upperCase(std::string_view s) {
   std::string out(s);
@@ -86,6 +104,26 @@ std::optional<std::filesystem::path> DosFileSystem::folderOf(int drive) const {
   auto it = drives_.find(drive);
   if (it == drives_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> DosFileSystem::dosNameOf(const std::filesystem::path& real) const {
+  std::optional<std::string> best;
+  for (const auto& [drive, folder] : drives_) {
+    const std::optional<std::filesystem::path> top = hostRealPath(folder);
+    if (!top) continue;
+    const std::filesystem::path rest = real.lexically_relative(*top);
+    if (rest.empty() || *rest.begin() == "..") continue;
+    std::string name = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    bool first = true;
+    for (const auto& part : rest) {
+      if (part == ".") continue;
+      if (!first) name += '\\';
+      name += upperCase(part.string());
+      first = false;
+    }
+    if (!best || name.size() < best->size()) best = std::move(name);
+  }
+  return best;
 }
 
 std::string DosFileSystem::currentDirectory(int drive) const {
@@ -166,7 +204,12 @@ ResolvedName DosFileSystem::resolve(std::string_view path) const {
     if (i) out.dos += '\\';
     out.dos += parts[i];
     const bool last = i + 1 == parts.size();
-    auto entry = findEntry(host, parts[i]);
+    uint16_t error = 0;
+    auto entry = findEntry(host, parts[i], error);
+    if (error) {
+      out.error = error;
+      return out;
+    }
     if (!last) {
       if (!entry || !isHostFolder(*entry)) {
         out.error = dos_error::kPathNotFound;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -30,11 +31,22 @@ class DosFileSystem {
   uint16_t changeDirectory(std::string_view path);
   ResolvedName resolve(std::string_view path) const;
   std::optional<std::filesystem::path> folderOf(int drive) const;
+  // The DOS name of a host file with every link resolved, on the drive that gives the
+  // shortest name; none when no drive reaches it.
+  std::optional<std::string> dosNameOf(const std::filesystem::path& real) const;
+  // The host folder's names; a folder that cannot be read gives the DOS error.
+  std::vector<std::string> folderNames(const std::filesystem::path& folder, uint16_t& error) const;
+  // For tests: the host folder reads made from now on fail with `error` (0: they work again).
+  void failFolderReads(uint16_t error) { folder_read_fault_ = error; }
 
  private:
+  std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder,
+                                                 std::string_view name, uint16_t& error) const;
+
   std::map<int, std::filesystem::path> drives_;
   std::map<int, std::string> cwd_;
   int current_drive_ = 2;
+  uint16_t folder_read_fault_ = 0;
 };
 
 // A DOS path cut behind its last separator: "C:\ART\*.OXF" is "C:\ART\" and "*.OXF".

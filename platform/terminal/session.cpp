@@ -10,6 +10,7 @@
 #include "platform/bios_data.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
+#include "platform/host_file.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "platform/terminal/terminal_host.h"
@@ -68,11 +69,22 @@ HostEnding hostEnding(const pc::ExitStatus& status, const std::string& program_n
 
 int runInTerminal(const pc::Program& program, const std::string& tail,
                   const SessionOptions& options) {
+  // Named as the host command is typed.
+  std::string command = options.command_name.empty() ? program.name : options.command_name;
+  for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A working folder that cannot be found again is no reason to work in the root folder.
+  const auto lost = [&](uint16_t error) {
+    std::fprintf(stderr, "%s: the working folder cannot be reached (DOS error %u)\n",
+                 command.c_str(), static_cast<unsigned>(error));
+    return 1;
+  };
+  uint16_t folder_error = 0;
+  const std::optional<std::filesystem::path> found = pc::hostWorkingFolder(folder_error);
+  if (!found) return lost(folder_error);
+  const std::filesystem::path here = *found;
   Tty tty(STDIN_FILENO, STDOUT_FILENO);
   pc::MachineConfig config;
   config.drive_c = "/";
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
   const std::string cwd = dosDirectory(here);
   config.cwd = cwd;
   config.tall_rows = tallRows(tty);
@@ -89,6 +101,8 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
     select.setAh(pc::dos_fn::kSelectDrive);
     select.setDl(kDriveD);
     machine.interrupt(pc::irq::kDos, select);
+  } else if (const uint16_t error = machine.dos().startFolderError()) {
+    return lost(error);
   }
   for (const pc::Program& p : options.also_installed) machine.addProgram(p);
   machine.addProgram(program);
@@ -110,9 +124,6 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   host.end(machine);
   machine.setHost(nullptr);
   if (!failure.empty()) {
-    // Named as the host command is typed.
-    std::string command = options.command_name.empty() ? program.name : options.command_name;
-    for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::fprintf(stderr, "%s: %s\n", command.c_str(), failure.c_str());
   }
   return code;

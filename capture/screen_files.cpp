@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/bios_data.h"
+#include "platform/core/bios_data.h"
 
 namespace oxcatch {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/le_fields.h"
+#include "platform/core/le_fields.h"
 
 namespace oxcatch {
 

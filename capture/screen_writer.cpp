@@ -9,9 +9,9 @@
 #include "capture/screen_files.h"
 #include "capture/settings.h"
 #include "capture/tones.h"
-#include "platform/bios_data.h"
-#include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/dos_calls.h"
+#include "platform/machine/machine.h"
 
 namespace oxcatch {
 namespace {

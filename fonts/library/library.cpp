@@ -1,6 +1,6 @@
 #include "fonts/library/library.h"
 
-#include "platform/process.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 

@@ -10,7 +10,7 @@
 #include "fonts/console/kit.h"
 #include "fonts/library/format.h"
 #include "fonts/symbol_editor/editor_state.h"
-#include "platform/dos_calls.h"
+#include "platform/services/dos_calls.h"
 
 namespace pc {
 class Process;

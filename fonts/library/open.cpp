@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fonts/library/rewrite.h"
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/process.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fonts/library/open.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace oxfonts {
 

@@ -7,7 +7,7 @@
 
 #include "fonts/console/kit.h"
 #include "fonts/library/integrity.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 

@@ -8,7 +8,7 @@
 #include "fonts/library/rewrite.h"
 #include "fonts/manager/font_manager.h"
 #include "fonts/manager/prompts.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace oxfonts {
 

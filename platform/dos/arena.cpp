@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos/state.h"
-#include "platform/process_control.h"
+#include "platform/machine/process_control.h"
 
 namespace pc {
 

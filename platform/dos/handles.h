@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/process.h"
 
 namespace pc {
 

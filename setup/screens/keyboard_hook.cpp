@@ -1,9 +1,9 @@
 #include "setup/screens/keyboard_hook.h"
 
-#include "platform/bios_data.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/machine.h"
+#include "platform/core/ports.h"
 
 namespace oxsetup {
 namespace {

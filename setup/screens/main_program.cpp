@@ -1,9 +1,9 @@
 // Start-up, the main menu loop and the exit of OXSETUP.
 #include <memory>
 
-#include "platform/bios_data.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/core/bios_data.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 #include "setup/program.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/screens.h"

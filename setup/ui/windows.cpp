@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 #include "setup/ui/cells.h"
 
 namespace oxsetup {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/memory.h"
-#include "platform/process.h"
+#include "platform/services/console.h"
+#include "platform/core/memory.h"
+#include "platform/machine/process.h"
 
 namespace oxsetup {
 

@@ -11,10 +11,10 @@ namespace {
 
 const std::vector<std::string> kPrograms = {"fonts/", "setup/", "capture/"};
 constexpr const char* kPlatform = "platform/";
-constexpr const char* kMachine = "platform/machine";
+constexpr const char* kMachine = "platform/machine/machine";
 // The machine builds the DOS it boots, and DOS runs on the machine: one layer for now.
-const std::set<std::string> kMachineLayer = {"platform/machine", "platform/dos", "platform/dos_calls",
-                                             "platform/process", "platform/process_control"};
+const std::set<std::string> kMachineLayer = {"platform/machine/machine", "platform/services/dos_calls",
+                                             "platform/machine/process", "platform/machine/process_control"};
 const std::vector<std::string> kDosPrefixes = {"platform/dos/"};
 
 bool startsWith(const std::string& s, const std::string& prefix) {

@@ -16,7 +16,7 @@ namespace {
 TEST(Layering, SourceTreeKeepsItsLayers) {
   const IncludeGraph graph =
       readIncludeGraph(OX_SOURCE_DIR, {"platform", "fonts", "setup", "capture", "tools", "fuzz"});
-  ASSERT_TRUE(graph.contains("platform/machine.cpp"))
+  ASSERT_TRUE(graph.contains("platform/machine/machine.cpp"))
       << "the tree was not found at " << OX_SOURCE_DIR;
   for (const auto& fault : layeringFaults(graph)) ADD_FAILURE() << fault;
 }
@@ -30,32 +30,32 @@ struct Case {
 
 const Case kCases[] = {
     {"DeviceIncludingTheMachine",
-     {{"platform/machine.cpp", {"platform/machine.h", "platform/keyboard.h"}},
-      {"platform/keyboard.cpp", {"platform/keyboard.h", "platform/machine.h"}}},
-     "platform/keyboard.cpp includes platform/machine.h: a device depends on the machine"},
+     {{"platform/machine/machine.cpp", {"platform/machine/machine.h", "platform/devices/keyboard.h"}},
+      {"platform/devices/keyboard.cpp", {"platform/devices/keyboard.h", "platform/machine/machine.h"}}},
+     "platform/devices/keyboard.cpp includes platform/machine/machine.h: a device depends on the machine"},
     {"DevicesOnSmallInterfaces",
-     {{"platform/machine.h", {"platform/port_bus.h"}},
-      {"platform/machine.cpp", {"platform/machine.h", "platform/keyboard.h"}},
-      {"platform/keyboard.h", {"platform/port_bus.h"}},
-      {"platform/keyboard.cpp", {"platform/keyboard.h", "platform/ports.h"}}},
+     {{"platform/machine/machine.h", {"platform/core/port_bus.h"}},
+      {"platform/machine/machine.cpp", {"platform/machine/machine.h", "platform/devices/keyboard.h"}},
+      {"platform/devices/keyboard.h", {"platform/core/port_bus.h"}},
+      {"platform/devices/keyboard.cpp", {"platform/devices/keyboard.h", "platform/core/ports.h"}}},
      ""},
     {"CycleThroughSourceFiles",
-     {{"platform/timer.cpp", {"platform/timer.h", "platform/speaker.h"}},
-      {"platform/speaker.cpp", {"platform/speaker.h", "platform/timer.h"}}},
-     "include cycle among platform/speaker, platform/timer"},
+     {{"platform/devices/timer.cpp", {"platform/devices/timer.h", "platform/devices/speaker.h"}},
+      {"platform/devices/speaker.cpp", {"platform/devices/speaker.h", "platform/devices/timer.h"}}},
+     "include cycle among platform/devices/speaker, platform/devices/timer"},
     {"MachineAndDosAreOneLayer",
-     {{"platform/machine.cpp", {"platform/machine.h", "platform/dos.h"}},
-      {"platform/dos.h", {"platform/machine.h"}},
-      {"platform/dos/handles.cpp", {"platform/machine.h"}}},
+     {{"platform/machine/machine.cpp", {"platform/machine/machine.h", "platform/dos/dos.h"}},
+      {"platform/dos/dos.h", {"platform/machine/machine.h"}},
+      {"platform/dos/handles.cpp", {"platform/machine/machine.h"}}},
      ""},
     {"ProgramIncludingAnother",
-     {{"capture/writer.cpp", {"platform/memory.h", "fonts/library/library.h"}}},
+     {{"capture/writer.cpp", {"platform/core/memory.h", "fonts/library/library.h"}}},
      "capture/writer.cpp includes fonts/library/library.h: a program includes another program's"},
     {"PlatformIncludingAProgram",
-     {{"platform/console.cpp", {"setup/ui/windows.h"}}},
+     {{"platform/services/console.cpp", {"setup/ui/windows.h"}}},
      "the platform sits below the programs"},
     {"ToolsMayIncludeAnything",
-     {{"tools/oxdos/shell.cpp", {"fonts/program.h", "setup/program.h", "platform/machine.h"}}},
+     {{"tools/oxdos/shell.cpp", {"fonts/program.h", "setup/program.h", "platform/machine/machine.h"}}},
      ""},
     {"HeaderIncludingItselfThroughAnother",
      {{"fonts/library/open.h", {"fonts/library/rewrite.h"}},

@@ -2,7 +2,7 @@
 // TYPE and EXIT, and every other word a program of the machine started with the rest of the
 // line as its command tail.
 #pragma once
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace oxdos {
 

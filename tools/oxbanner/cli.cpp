@@ -1,0 +1,478 @@
+#include "tools/oxbanner/cli.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "tools/oxbanner/banner_font.h"
+#include "tools/oxbanner/figlet.h"
+#include "tools/oxbanner/font_source.h"
+#include "tools/oxbanner/layout.h"
+#include "tools/oxbanner/library_writer.h"
+#include "tools/oxbanner/output.h"
+#include "platform/core/cp437.h"
+
+extern char** environ;
+
+namespace oxbanner {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: oxbanner [-l LIBRARY] [-f FONT] [-o FILE] [-w WIDTH] [--plain] [--utf8] [TEXT...]\n"
+    "       oxbanner --list [-l LIBRARY]\n"
+    "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
+    "       oxbanner --import-source SOURCE.txt -l LIBRARY\n"
+    "       oxbanner --export-figlet LIBRARY FONT OUT.flf|OUT.tlf\n";
+constexpr std::string_view kHelp =
+    "Lays out TEXT in large letters with a font of an Ornatex font library.\n"
+    "\n"
+    "  -l LIBRARY           the font library (default: $OXBANNER_LIBRARY, else the demo library)\n"
+    "  -f FONT              the font, by name (default: the library's first font)\n"
+    "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
+    "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
+    "                       --utf8) or .png (drawn by the ansilove program)\n"
+    "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
+    "  --plain              no colours on the terminal\n"
+    "  --utf8               .txt files in UTF-8\n"
+    "  --list               list the library's fonts: type, spacing and symbols\n"
+    "  --import-figlet F    append a block font made from the FIGlet or TOIlet font F\n"
+    "  --name NAME          the imported font's name (default: F's name)\n"
+    "  --import-source S    append the fonts of a font source text\n"
+    "  --export-figlet LIBRARY FONT OUT\n"
+    "                       write FONT as a FIGlet (.flf) or TOIlet (.tlf) font\n"
+    "  --help, --version\n";
+constexpr int kDefaultWidth = 80;
+constexpr size_t kMaxInputFile = 16u << 20;  // no FIGlet font comes near this
+constexpr std::string_view kAnsilove = "ansilove";
+
+enum class Mode { kBanner, kList, kImportFiglet, kImportSource, kExportFiglet };
+
+struct Options {
+  Mode mode = Mode::kBanner;
+  std::optional<std::string> library;
+  std::optional<std::string> font;
+  std::optional<std::string> output;
+  std::optional<std::string> name;
+  std::string input;  // the file to import
+  int width = kDefaultWidth;
+  bool plain = false;
+  bool utf8 = false;
+  std::vector<std::string> words;
+};
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMaxInputFile) {
+      error = path + " is too large";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Writes the file under a name of its own beside the target and renames it into place, so a
+// failed write never leaves half a file under the target's name.
+bool WriteFile(const std::string& path, std::string_view bytes, std::string& error) {
+  const std::string temp = path + ".oxbanner-" + std::to_string(getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string Extension(const std::string& path) {
+  return Lower(std::filesystem::path(path).extension().string());
+}
+
+bool OnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string_view rest(path);
+  while (true) {
+    const size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/" + std::string(program)).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Runs a program with arguments (no shell); its exit code, or -1 when it could not start.
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &tm);
+  return date;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+const char* TypeName(uint8_t type) {
+  return type == oxfonts::kOutlineFont ? "outline"
+         : type == oxfonts::kColorFont ? "color"
+                                       : "block";
+}
+
+// The characters a font holds, runs of three and more written as first..last.
+std::string SymbolList(const BannerFont& font) {
+  std::string out;
+  int c = oxfonts::kFirstSymbol;
+  while (c <= oxfonts::kLastSymbol) {
+    if (!font.defined(static_cast<uint8_t>(c))) {
+      ++c;
+      continue;
+    }
+    int end = c;
+    while (end + 1 <= oxfonts::kLastSymbol && font.defined(static_cast<uint8_t>(end + 1))) ++end;
+    if (!out.empty()) out += ' ';
+    if (end - c >= 2) {
+      out += static_cast<char>(c);
+      out += "..";
+      out += static_cast<char>(end);
+    } else {
+      for (int k = c; k <= end; ++k) out += static_cast<char>(k);
+    }
+    c = end + 1;
+  }
+  return out.empty() ? "(none)" : out;
+}
+
+class Command {
+ public:
+  Command(Options options, std::filesystem::path demo, Streams streams)
+      : o_(std::move(options)), demo_(std::move(demo)), s_(streams) {}
+
+  int run() {
+    switch (o_.mode) {
+      case Mode::kList:
+        return list();
+      case Mode::kImportFiglet:
+        return importFiglet();
+      case Mode::kImportSource:
+        return importSource();
+      case Mode::kExportFiglet:
+        return exportFiglet();
+      case Mode::kBanner:
+        break;
+    }
+    return banner();
+  }
+
+ private:
+  int fail(const std::string& why) {
+    s_.err << "oxbanner: " << why << "\n";
+    return 1;
+  }
+
+  std::string libraryPath() const {
+    if (o_.library) return *o_.library;
+    if (const char* env = std::getenv("OXBANNER_LIBRARY"); env && *env) return env;
+    return demo_.string();
+  }
+
+  bool load() {
+    std::string error;
+    auto fonts = ReadLibrary(libraryPath(), error);
+    if (!fonts) {
+      fail(error);
+      return false;
+    }
+    fonts_ = std::move(*fonts);
+    return true;
+  }
+
+  const BannerFont* find(const std::optional<std::string>& name) {
+    if (fonts_.empty()) {
+      fail(libraryPath() + " holds no fonts");
+      return nullptr;
+    }
+    if (!name) return &fonts_.front();
+    for (const BannerFont& f : fonts_) {
+      if (Upper(f.name) == Upper(*name)) return &f;
+    }
+    fail("no font " + *name + " in " + libraryPath() + " (oxbanner --list shows them)");
+    return nullptr;
+  }
+
+  int list() {
+    if (!load()) return 1;
+    for (const BannerFont& f : fonts_) {
+      std::string name = f.name;
+      name.resize(std::max<size_t>(name.size(), oxfonts::kMaxNameLength), ' ');
+      std::string type = TypeName(f.type);
+      type.resize(8, ' ');
+      s_.out << name << "  " << type << "spacing " << f.blanks << "  " << SymbolList(f) << "\n";
+    }
+    return 0;
+  }
+
+  std::string text() {
+    if (!o_.words.empty()) {
+      std::string joined;
+      for (size_t i = 0; i < o_.words.size(); ++i) joined += (i ? " " : "") + o_.words[i];
+      return joined;
+    }
+    std::string all((std::istreambuf_iterator<char>(s_.in)), std::istreambuf_iterator<char>());
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    return all;
+  }
+
+  int banner() {
+    if (!load()) return 1;
+    const BannerFont* font = find(o_.font);
+    if (!font) return 1;
+    const PreparedFont prepared(*font);
+    const std::string utf8 = text();
+    // Characters that code page 437 lacks cannot have a symbol; they are left out too.
+    std::string cp437, missing_utf8;
+    for (char32_t u : DecodeText(utf8)) {
+      const std::optional<uint8_t> b =
+          u == U'\n' ? std::optional<uint8_t>('\n') : pc::cp437::fromUnicode(u);
+      if (b) {
+        cp437 += static_cast<char>(*b);
+        continue;
+      }
+      const std::string encoded = Utf8Of(u);
+      if (missing_utf8.find(encoded) == std::string::npos) missing_utf8 += encoded;
+    }
+    std::string missing;
+    const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
+    missing_utf8.insert(0, pc::cp437::toUtf8(missing));
+    if (!missing_utf8.empty()) {
+      s_.err << "oxbanner: font " << font->name << " has no symbol for " << missing_utf8
+             << " (left out)\n";
+    }
+    if (!o_.output) {
+      s_.out << TerminalText(canvas, !o_.plain);
+      return 0;
+    }
+    const std::string& path = *o_.output;
+    const std::string ext = Extension(path);
+    std::string error;
+    const SauceInfo sauce{utf8.substr(0, 35), "oxbanner " + font->name, Today()};
+    if (ext == ".ans") return WriteFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".txt") {
+      return WriteFile(path, TextFile(canvas, o_.utf8), error) ? 0 : fail(error);
+    }
+    if (ext == ".bin") {
+      if (canvas.width() > kBinColumns) {
+        s_.err << "oxbanner: the picture is " << canvas.width()
+               << " columns wide; the .bin rows keep the first 80\n";
+      }
+      return WriteFile(path, BinFile(canvas), error) ? 0 : fail(error);
+    }
+    if (ext == ".png") return png(path, AnsiFile(canvas, sauce));
+    return fail("cannot write " + path + ": the extension says no format (.ans, .bin, .txt, .png)");
+  }
+
+  int png(const std::string& path, const std::string& ansi) {
+    if (!OnPath(kAnsilove)) {
+      return fail("cannot write " + path +
+                  ": the ansilove program is not installed (Debian package ansilove)");
+    }
+    char temp[] = "/tmp/oxbanner-XXXXXX.ans";
+    const int fd = mkstemps(temp, 4);
+    if (fd < 0) return fail("cannot make a temporary file for ansilove");
+    const bool written = write(fd, ansi.data(), ansi.size()) == static_cast<ssize_t>(ansi.size());
+    close(fd);
+    const int code = written ? RunProgram({std::string(kAnsilove), "-q", "-o", path, temp}) : -1;
+    std::remove(temp);
+    if (code != 0) return fail("ansilove could not draw " + path);
+    return 0;
+  }
+
+  int importFiglet() {
+    if (!o_.library) return usage("--import-figlet needs -l LIBRARY");
+    std::string error, notes;
+    auto bytes = ReadFile(o_.input, error);
+    if (!bytes) return fail(error);
+    auto figlet = ReadFiglet(*bytes, error);
+    if (!figlet) return fail(o_.input + ": " + error);
+    std::string name = o_.name ? *o_.name
+                               : Upper(std::filesystem::path(o_.input).stem().string())
+                                     .substr(0, oxfonts::kMaxNameLength);
+    auto font = FontFromFiglet(*figlet, name, error, notes);
+    if (!font) return fail(o_.input + ": " + error);
+    if (!notes.empty()) s_.err << "oxbanner: " << o_.input << ": " << notes << "\n";
+    if (!AppendFonts(*o_.library, {*font}, error)) return fail(error);
+    s_.out << "font " << font->name << " (" << font->symbols.size() << " symbols) added to "
+           << *o_.library << "\n";
+    return 0;
+  }
+
+  int importSource() {
+    if (!o_.library) return usage("--import-source needs -l LIBRARY");
+    std::string error;
+    auto bytes = ReadFile(o_.input, error);
+    if (!bytes) return fail(error);
+    auto fonts = ReadFontSource(*bytes, error);
+    if (!fonts) return fail(o_.input + ": " + error);
+    if (!AppendFonts(*o_.library, *fonts, error)) return fail(error);
+    return 0;
+  }
+
+  int exportFiglet() {
+    if (o_.words.size() != 3) return usage("--export-figlet takes LIBRARY FONT OUT");
+    o_.library = o_.words[0];
+    const std::string out = o_.words[2];
+    const std::string ext = Extension(out);
+    if (ext != ".flf" && ext != ".tlf") return fail(out + ": the name ends in .flf or .tlf");
+    if (!load()) return 1;
+    const BannerFont* font = find(o_.words[1]);
+    if (!font) return 1;
+    const PreparedFont prepared(*font);
+    std::string error;
+    return WriteFile(out, WriteFiglet(prepared, ext == ".tlf"), error) ? 0 : fail(error);
+  }
+
+  int usage(const std::string& why) {
+    s_.err << "oxbanner: " << why << "\n" << kUsage;
+    return 2;
+  }
+
+  Options o_;
+  std::filesystem::path demo_;
+  Streams s_;
+  std::vector<BannerFont> fonts_;
+};
+
+}  // namespace
+
+int RunBanner(const std::vector<std::string>& args, const std::filesystem::path& demo_library,
+              Streams streams) {
+  Options o;
+  auto usage = [&](const std::string& why) {
+    streams.err << "oxbanner: " << why << "\n" << kUsage;
+    return 2;
+  };
+  bool options_end = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      o.words.push_back(a);
+      continue;
+    }
+    std::string v;
+    if (a == "--") {
+      options_end = true;
+    } else if (a == "--help" || a == "-h") {
+      streams.out << kUsage << "\n" << kHelp;
+      return 0;
+    } else if (a == "--version") {
+      streams.out << "oxbanner " << kVersion << "\n";
+      return 0;
+    } else if (a == "-l" || a == "-f" || a == "-o" || a == "--name") {
+      if (!value(v)) return usage(a + " needs a value");
+      (a == "-l" ? o.library : a == "-f" ? o.font : a == "-o" ? o.output : o.name) = v;
+    } else if (a == "-w") {
+      if (!value(v)) return usage("-w needs a width");
+      char* end = nullptr;
+      const long w = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || w < 0 || w > 100000) return usage("-w takes a width");
+      o.width = static_cast<int>(w);
+    } else if (a == "--plain") {
+      o.plain = true;
+    } else if (a == "--utf8") {
+      o.utf8 = true;
+    } else if (a == "--list") {
+      o.mode = Mode::kList;
+    } else if (a == "--import-figlet" || a == "--import-source") {
+      if (!value(o.input)) return usage(a + " needs a file");
+      o.mode = a == "--import-figlet" ? Mode::kImportFiglet : Mode::kImportSource;
+    } else if (a == "--export-figlet") {
+      o.mode = Mode::kExportFiglet;
+    } else {
+      return usage("unknown option " + a);
+    }
+  }
+  if ((o.mode == Mode::kList || o.mode == Mode::kImportFiglet || o.mode == Mode::kImportSource) &&
+      !o.words.empty()) {
+    return usage("no text goes with this command");
+  }
+  return Command(std::move(o), demo_library, streams).run();
+}
+
+}  // namespace oxbanner

@@ -12,6 +12,7 @@
 #include "platform/services/dos_calls.h"
 #include "platform/core/interrupts.h"
 #include "platform/machine/process.h"
+#include "platform/machine/machine.h"
 
 namespace oxcatch {
 namespace {

@@ -85,6 +85,12 @@ void RemoveTempFile(Library& lib);
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);
 
+// Reports "<what> fault accessing <library>.  Aborting..." and ends the program.
+[[noreturn]] void FatalFileError(Library& lib, std::string_view what);
+
+// Moves the library's file position to `position`; a failure is a fatal seek fault.
+void SeekLibrary(Library& lib, int32_t position);
+
 // Ends the program with code 0 (every normal and failed end of OXFONTS).
 [[noreturn]] void EndProgram(Library& lib);
 // Ends the program after a failure already reported on the screen: code 0 as every end, and

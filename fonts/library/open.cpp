@@ -362,21 +362,6 @@ void ReadDirectory(Library& lib) {
   }
 }
 
-void FatalFileError(Library& lib, std::string_view what) {
-  CloseLibrary(lib);
-  RemoveTempFile(lib);  // a rewrite that ends here leaves no temporary library behind
-  AlarmBeep(lib.kit);
-  lib.kit.console.clearScreen();
-  lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
-  Write(lib, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
-                 std::string(kLineBreak));
-  FailProgram(lib, std::string(what) + " fault accessing " + lib.name);
-}
-
-void SeekLibrary(Library& lib, int32_t position) {
-  if (!lib.dos.seek(lib.file, position, pc::dos_seek::kFromStart)) FatalFileError(lib, "Seek");
-}
-
 void ScanHeaderKeys(Library& lib) {
   AlarmBeep(lib.kit);
   lib.kit.console.clearScreen();

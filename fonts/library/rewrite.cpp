@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "fonts/library/open.h"
 #include "platform/dos/dos.h"
 
 namespace oxfonts {

@@ -7,6 +7,7 @@
 #include "platform/core/interrupts.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/machine/host.h"
 
 namespace pc {
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/dos/state.h"
 #include "platform/core/interrupts.h"
 #include "platform/machine/process_control.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/program.h"
 
 namespace pc {
 namespace {

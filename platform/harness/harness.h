@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "platform/core/keys.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/host.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/program.h"
 #include "platform/devices/speaker.h"
 
 namespace pc {

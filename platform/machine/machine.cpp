@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "platform/core/bios_data.h"
-#include "platform/dos/dos.h"
 #include "platform/devices/interrupt_controller.h"
 #include "platform/core/interrupts.h"
 #include "platform/devices/keyboard.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/host.h"
 #include "platform/machine/process_control.h"
+#include "platform/machine/program.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/video.h"
@@ -61,10 +63,10 @@ Machine::Machine(MachineConfig config)
       std::make_unique<Keyboard>(memory_, ports_, *this, *this, IrqLine(*pic_, kKeyboardIrq));
   timer_ = std::make_unique<Timer>(memory_, ports_, *this, *this, IrqLine(*pic_, kTimerIrq));
   speaker_ = std::make_unique<Speaker>(ports_, *this, *timer_);
-  dos_ = std::make_unique<Dos>(*this);
+  bootDos();
 
-  placeCode(kBiosDisk, [this](Regs& r) { dos_->diskService(r); });
-  placeCode(kDosService, [this](Regs& r) { dos_->service(r); });
+  placeCode(kBiosDisk, [this](Regs& r) { os_->diskService(r); });
+  placeCode(kDosService, [this](Regs& r) { os_->service(r); });
   setVector(irq::kDisk, kBiosDisk);
   setVector(irq::kDos, kDosService);
   for (uint8_t n : {irq::kCtrlC, irq::kCriticalError, irq::kDosIdle, irq::kFastConsole}) {
@@ -180,7 +182,7 @@ const Program* Machine::findProgram(std::string_view name) const {
 ExitStatus Machine::exec(const Program& program, std::string_view tail) {
   // A program started from another has a note of its own; the caller's waits until it is back.
   std::string callers = std::exchange(failure_, {});
-  ExitStatus status = dos_->exec(program, tail);
+  ExitStatus status = os_->exec(program, tail);
   status.failure = std::exchange(failure_, std::move(callers));
   return status;
 }

@@ -17,59 +17,24 @@
 #include "platform/core/clock.h"
 #include "platform/core/cpu.h"
 #include "platform/core/memory.h"
+#include "platform/machine/machine_config.h"
+#include "platform/machine/operating_system.h"
 #include "platform/core/port_bus.h"
 #include "platform/core/processor.h"
 
 namespace pc {
 
 class Dos;
+class Host;
 class InterruptController;
 class Keyboard;
 class Machine;
 class Process;
+struct ExitStatus;
+struct Program;
 class Speaker;
 class Timer;
 class Video;
-
-// A program the machine can start: a C++ entry point and the memory it occupies behind its PSP.
-struct Program {
-  std::string name;                    // upper case, as typed at the DOS prompt ("OXFONTS")
-  uint32_t image_bytes = 0x10000;      // code, data and stack behind the PSP
-  std::function<int(Process&)> main;   // its return value is the exit code (as DOS 4Ch)
-};
-
-struct ExitStatus {
-  int code = 0;
-  bool resident = false;  // ended with "terminate and stay resident"
-  uint16_t dos_error = 0;  // the program could not be started (not enough memory)
-  // Why the program failed, for the host: programs that end with 0 whatever happened say it
-  // here, where DOS cannot see it (empty when it did what was asked).
-  std::string failure;
-};
-
-// The host side of the machine: where time, keys and the picture come from and go to.
-class Host {
- public:
-  virtual ~Host() = default;
-  // Called when the machine waits. Returns when something may have changed (a key, a tick,
-  // the deadline); the caller checks its condition again. May advance the machine's time and
-  // feed keys. The headless default advances time to a delay's deadline and stops the
-  // program (MachineHalted) when it waits for a key that can never come.
-  virtual void idle(Machine& m, Wait why, uint64_t deadline_ns);
-  // Bytes the programs write to DOS standard output when MachineConfig::host_stdout is set.
-  virtual void standardOutput(std::string_view bytes);
-};
-
-struct MachineConfig {
-  uint8_t video_mode = 3;          // 7 builds a monochrome machine
-  uint8_t tall_rows = 50;          // text rows after the 8x8 character set is loaded
-  uint16_t dos_version = 0x0005;   // as DOS 30h returns it: major low byte, minor high byte
-  std::filesystem::path drive_c;   // host folder of drive C: (empty: the host's current folder)
-  std::string cwd = "\\";          // current directory of C:, in DOS spelling
-  uint32_t start_ticks = 0;        // BIOS tick count at power-on
-  uint64_t disk_latency_ns = 0;    // time every disk transfer takes (INT 13h)
-  bool host_stdout = false;        // DOS standard output goes to Host::standardOutput
-};
 
 // Raised when the machine reaches a state a real PC would crash in (a call to an address that
 // holds no code). Not part of any program's normal flow.
@@ -154,6 +119,9 @@ class Machine final : public Processor, public Clock {
   void releaseRemovedCode();
 
  private:
+  // Boots DOS on the wired devices: os_ and dos_ (platform/dos/boot.cpp).
+  void bootDos();
+
   MachineConfig config_;
   Memory memory_;
   // The bus and the controller outlive the devices wired to them.
@@ -167,7 +135,8 @@ class Machine final : public Processor, public Clock {
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Timer> timer_;
   std::unique_ptr<Speaker> speaker_;
-  std::unique_ptr<Dos> dos_;
+  std::unique_ptr<OperatingSystem> os_;
+  Dos* dos_ = nullptr;  // the same object as os_
   std::vector<Program> programs_;
   bool interrupts_enabled_ = true;
   FarPtr stack_{};

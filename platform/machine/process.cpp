@@ -1,6 +1,8 @@
 #include "platform/machine/process.h"
 
-#include "platform/services/dos_calls.h"
+#include "platform/core/cpu.h"
+#include "platform/core/dos_codes.h"
+#include "platform/core/interrupts.h"
 
 namespace pc {
 namespace {
@@ -54,9 +56,13 @@ void Process::exitFailed(std::string why) {
   exit(0);
 }
 
+// DOS 4Ch through the vector, as every DOS call of a program goes.
 void Process::exit(uint8_t code) {
-  DosCalls dos(machine_, {psp_, psp::kCommandTail}, 0x80);
-  dos.terminate(code);
+  Regs r;
+  r.setAh(dos_fn::kTerminate);
+  r.setAl(code);
+  machine_.interrupt(irq::kDos, r);
+  throw MachineFault("DOS returned from terminate");
 }
 
 }  // namespace pc

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/core/memory.h"
+#include "platform/core/processor.h"
+
 
 namespace pc {
+
+class Machine;
 
 // The program segment prefix fields the programs read and DOS keeps.
 namespace psp {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/core/cpu.h"
-#include "platform/dos/dos.h"
+#include "platform/core/dos_codes.h"
 #include "platform/core/memory.h"
 
 namespace pc {

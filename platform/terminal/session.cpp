@@ -12,6 +12,7 @@
 #include "platform/dos/dos.h"
 #include "platform/core/interrupts.h"
 #include "platform/core/ports.h"
+#include "platform/machine/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
 
 namespace term {
 

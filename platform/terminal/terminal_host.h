@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_feeder.h"

@@ -51,9 +51,9 @@ FarPtr Process::placeHandler(Handler handler) {
   return at;
 }
 
-void Process::exitFailed(std::string why) {
+void Process::exitFailed(std::string why, uint8_t code) {
   machine_.noteFailure(std::move(why));
-  exit(0);
+  exit(code);
 }
 
 // DOS 4Ch through the vector, as every DOS call of a program goes.

@@ -1,6 +1,7 @@
 #include "fonts/library/library.h"
 
 #include "platform/machine/process.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 

@@ -3,6 +3,7 @@
 #include "platform/core/cpu.h"
 #include "platform/core/dos_codes.h"
 #include "platform/core/interrupts.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/exit_status.h"
 #include "platform/machine/program.h"
 
 namespace term {

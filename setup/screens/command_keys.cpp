@@ -7,6 +7,7 @@
 #include "platform/core/keys.h"
 #include "setup/screens/screens.h"
 #include "setup/ui/cells.h"
+#include "platform/machine/machine.h"
 
 namespace oxsetup {
 namespace {

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "capture/program.h"
-#include "platform/dos_calls.h"
-#include "platform/harness.h"
-#include "platform/interrupts.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/harness/harness.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 
 namespace {
 

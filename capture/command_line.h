@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios_data.h"
+#include "platform/core/bios_data.h"
 
 namespace oxcatch {
 

@@ -1,6 +1,6 @@
 // Every DOS call of a capture, failed once in turn (an error, or a write cut short): the capture
 // file is there whole or not at all.
-#include "platform/fault_sweep.h"
+#include "platform/harness/fault_sweep.h"
 
 #include <gtest/gtest.h>
 

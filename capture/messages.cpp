@@ -3,6 +3,7 @@
 #include <array>
 
 #include "capture/command_line.h"
+#include "capture/screen_files.h"
 #include "capture/settings.h"
 
 namespace oxcatch::text {
@@ -20,17 +21,10 @@ constexpr std::array<KeyName, 4> kKeyNames = {{{key_bit::kAlt, "ALT "},
                                                {key_bit::kLeftShift, "LEFT-SHIFT "},
                                                {key_bit::kRightShift, "RIGHT-SHIFT "}}};
 
+// A code no row knows is reported as the native format, which a damaged setting falls back to.
 std::string_view formatName(uint8_t code) {
-  switch (code) {
-    case format::kAnsi:
-      return "ANSI";
-    case format::kAscii:
-      return "ASCII";
-    case format::kCom:
-      return "COM";
-    default:
-      return "ORNATEX";
-  }
+  const ScreenFormat* f = screenFormat(code);
+  return f ? f->name : screenFormat(format::kNative)->name;
 }
 
 }  // namespace

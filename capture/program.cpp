@@ -8,10 +8,11 @@
 #include "capture/messages.h"
 #include "capture/resident.h"
 #include "capture/settings.h"
-#include "platform/bios_data.h"
-#include "platform/dos_calls.h"
-#include "platform/interrupts.h"
-#include "platform/process.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/dos_calls.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/process.h"
+#include "platform/machine/machine.h"
 
 namespace oxcatch {
 namespace {

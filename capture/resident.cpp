@@ -7,11 +7,11 @@
 #include "capture/screen_writer.h"
 #include "capture/settings.h"
 #include "capture/tones.h"
-#include "platform/bios_data.h"
-#include "platform/dos_calls.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/process.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/dos_calls.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 
 namespace oxcatch {
 namespace {

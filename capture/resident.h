@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/memory.h"
+#include "platform/core/memory.h"
 
 namespace pc {
 class DosCalls;

@@ -7,7 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "platform/bios_data.h"
+#include "capture/command_line.h"
+#include "platform/core/bios_data.h"
 
 namespace oxcatch {
 namespace {
@@ -258,10 +259,39 @@ std::string asciiText(std::span<const uint16_t> cells, int columns, int rows) {
   return std::string(buffer.get(), at);
 }
 
+namespace {
+
+template <typename T>
+std::string bytesOf(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+std::string nativeHeaderBytes(uint16_t columns, uint16_t rows) {
+  return bytesOf(nativeHeader(columns, rows));
+}
+std::string comProgramBytes(uint16_t columns, uint16_t rows) {
+  return bytesOf(comProgram(columns, rows));
+}
+
+constexpr uint16_t kByteSized = 0xFF;
+constexpr uint16_t kAnySize = 0xFFFF;
+constexpr ScreenFormat kScreenFormats[] = {
+    {format::kNative, "ORNATEX", ".OX", nativeHeaderBytes, nullptr, kByteSized},
+    {format::kAnsi, "ANSI", ".ANS", nullptr, ansiText, kAnySize},
+    {format::kAscii, "ASCII", ".ASC", nullptr, asciiText, kAnySize},
+    {format::kCom, "COM", ".COM", comProgramBytes, nullptr, kByteSized},
+};
+
+}  // namespace
+
+const ScreenFormat* screenFormat(uint8_t format_code) {
+  for (const ScreenFormat& f : kScreenFormats)
+    if (f.code == format_code) return &f;
+  return nullptr;
+}
+
 std::optional<std::string_view> extensionFor(uint8_t format_code) {
-  constexpr std::array<std::string_view, 4> kExtensions = {".OX", ".ANS", ".ASC", ".COM"};
-  if (format_code >= kExtensions.size()) return std::nullopt;
-  return kExtensions[format_code];
+  if (const ScreenFormat* f = screenFormat(format_code)) return f->extension;
+  return std::nullopt;
 }
 
 std::string screenFileName(std::string_view directory, std::string_view counter,

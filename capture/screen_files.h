@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/le_fields.h"
+#include "platform/core/le_fields.h"
 
 namespace oxcatch {
 
@@ -109,6 +109,20 @@ int keptCells(std::span<const uint16_t> row);
 // The ANSI sequence that turns attribute `from` into `to` (from FFFFh at a row's start).
 std::string attributeSequence(uint16_t to, uint16_t from);
 
+// One row per screen file format, shared by OXCATCH and oxcatch-run: a new format is a row
+// here and its writer. A format either puts a header before the cells as they lie in video
+// memory (`header`) or is text made from the cells (`text`).
+struct ScreenFormat {
+  uint8_t code;                // as the settings and the command line keep it (format::k...)
+  std::string_view name;       // as the status report names it
+  std::string_view extension;  // with its dot
+  std::string (*header)(uint16_t columns, uint16_t rows);
+  std::string (*text)(std::span<const uint16_t> cells, int columns, int rows);
+  // The most columns and rows the file can tell (the header holds the sizes in a byte).
+  uint16_t max_side;
+};
+// The row of a format code; nothing for an unknown code.
+const ScreenFormat* screenFormat(uint8_t format_code);
 // Extension (with its dot) of a file format code; nothing for an unknown code.
 std::optional<std::string_view> extensionFor(uint8_t format_code);
 // Save directory, "\" unless it ends in one, the eight counter characters, the extension.

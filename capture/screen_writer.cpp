@@ -9,9 +9,9 @@
 #include "capture/screen_files.h"
 #include "capture/settings.h"
 #include "capture/tones.h"
-#include "platform/bios_data.h"
-#include "platform/dos_calls.h"
-#include "platform/machine.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/dos_calls.h"
+#include "platform/machine/machine.h"
 
 namespace oxcatch {
 namespace {
@@ -83,9 +83,8 @@ bool writeAll(pc::DosCalls& dos, uint16_t handle, std::span<const uint8_t> bytes
   return dos.write(handle, bytes, moved).ok && moved == bytes.size();
 }
 
-template <typename T>
-std::span<const uint8_t> bytesOf(const T& value) {
-  return std::span(reinterpret_cast<const uint8_t*>(&value), sizeof value);
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 // One copy of the screen out of video memory, as cell words.
@@ -99,21 +98,14 @@ std::vector<uint16_t> screenCells(const pc::Memory& mem, const Screen& screen) {
   return cells;
 }
 
-bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, uint8_t format_code,
+bool writeBody(pc::Machine& m, pc::DosCalls& dos, uint16_t handle, const ScreenFormat& format,
                const Screen& screen) {
-  if (format_code == format::kNative || format_code == format::kCom) {
-    const bool header_written =
-        format_code == format::kNative
-            ? writeAll(dos, handle, bytesOf(nativeHeader(screen.columns, screen.rows)))
-            : writeAll(dos, handle, bytesOf(comProgram(screen.columns, screen.rows)));
-    return header_written && writeAll(dos, handle, {screen.segment, 0}, screen.bytes());
+  if (format.header) {
+    return writeAll(dos, handle, bytesOf(format.header(screen.columns, screen.rows))) &&
+           writeAll(dos, handle, {screen.segment, 0}, screen.bytes());
   }
   const std::vector<uint16_t> cells = screenCells(m.memory(), screen);
-  const std::string text = format_code == format::kAnsi
-                               ? ansiText(cells, screen.columns, screen.rows)
-                               : asciiText(cells, screen.columns, screen.rows);
-  return writeAll(dos, handle,
-                  std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return writeAll(dos, handle, bytesOf(format.text(cells, screen.columns, screen.rows)));
 }
 
 }  // namespace
@@ -126,15 +118,15 @@ bool writeScreenFile(pc::Machine& m, pc::DosCalls& dos, SettingsRecord& record, 
     return false;
   };
   const std::optional<Screen> screen = visibleScreen(m.memory());
-  const uint8_t format_code = record.formatCode();
-  const std::optional<std::string_view> extension = extensionFor(format_code);
-  if (!screen || !extension) return fail();
+  const ScreenFormat* format = screenFormat(record.formatCode());
+  if (!screen || !format || screen->columns > format->max_side || screen->rows > format->max_side)
+    return fail();
 
   std::string name;
   const std::optional<uint16_t> handle =
-      createNextFile(dos, record, *extension, has_create_new, name);
+      createNextFile(dos, record, format->extension, has_create_new, name);
   if (!handle) return fail();
-  if (!writeBody(m, dos, *handle, format_code, *screen)) {
+  if (!writeBody(m, dos, *handle, *format, *screen)) {
     // Emptied first: should the delete fail too, what stays is plainly no capture.
     if (dos.seek(*handle, 0, pc::dos_seek::kFromStart)) dos.write(*handle, dos.scratch(), 0);
     dos.close(*handle);

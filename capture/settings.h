@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "capture/screen_files.h"
-#include "platform/memory.h"
+#include "platform/core/memory.h"
 
 namespace oxcatch {
 

@@ -10,17 +10,17 @@
 
 #include "capture/program.h"
 #include "capture/settings.h"
-#include "platform/bios_data.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/process.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cpu.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/video.h"
 
 namespace oxcatch::testing {
 

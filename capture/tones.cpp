@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/bios_data.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/core/bios_data.h"
+#include "platform/machine/machine.h"
+#include "platform/core/ports.h"
 
 namespace oxcatch {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/test_fixture.h"
-#include "platform/dos_calls.h"
+#include "platform/services/dos_calls.h"
 
 namespace oxcatch::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "capture/test_fixture.h"
-#include "platform/video.h"
-#include "platform/video_calls.h"
+#include "platform/devices/video.h"
+#include "platform/services/video_calls.h"
 
 namespace oxcatch::testing {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/harness.h"
-#include "platform/keys.h"
+#include "platform/harness/harness.h"
+#include "platform/core/keys.h"
 #include "platform/terminal/terminal_host.h"
 
 namespace oxfonts {

@@ -7,7 +7,7 @@
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
 #include "fonts/manager/font_manager.h"
-#include "platform/process.h"
+#include "platform/machine/process.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/program.h"
 
 namespace oxfonts {
 inline constexpr std::string_view kProgramName = "OXFONTS";

@@ -18,9 +18,9 @@
 #include "capture/program.h"
 #include "fuzz/check.h"
 #include "fuzz/scripted_run.h"
-#include "platform/cpu.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
+#include "platform/core/cpu.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/memory.h"
+#include "platform/core/memory.h"
 #include "setup/ui/cells.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "fonts/library/symbols.h"
 #include "fuzz/check.h"
 #include "fuzz/scripted_run.h"
-#include "platform/machine.h"
-#include "platform/process.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "fuzz/check.h"
 #include "fuzz/scripted_run.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {

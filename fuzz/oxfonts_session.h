@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace fuzz {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/video.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/keys.h"
+#include "platform/devices/video.h"
 
 namespace fuzz {
 

@@ -1,5 +1,5 @@
 // OXSETUP, the configuration utility of the Ornatex editor, as a program of the virtual PC.
 #pragma once
-#include "platform/machine.h"
+#include "platform/machine/program.h"
 
 pc::Program oxsetupProgram();

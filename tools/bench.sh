@@ -5,10 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target fonts_benchmarks terminal_benchmarks capture_benchmarks >/dev/null
+cmake --build build-bench -j3 --target fonts_benchmarks banner_benchmarks terminal_benchmarks capture_benchmarks >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for b in fonts_benchmarks terminal_benchmarks capture_benchmarks; do
+for b in fonts_benchmarks banner_benchmarks terminal_benchmarks capture_benchmarks; do
   extra=()
   # Captures take tens of microseconds, where a busy machine shows: medians of interleaved
   # repetitions, the baseline among them.

@@ -41,6 +41,8 @@ if [ "$purpose" = test ]; then
   command -v toilet >/dev/null || need+=(toilet)
   [ -d /usr/share/figlet ] && ls /usr/share/figlet/*.tlf >/dev/null 2>&1 || need+=(toilet-fonts)
   command -v ansilove >/dev/null || need+=(ansilove)
+  # tools/format.sh checks the layout of the C++ files.
+  command -v clang-format >/dev/null || need+=(clang-format)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""

@@ -1,8 +1,8 @@
 #include "fonts/console/kit.h"
 
-#include "platform/dos_calls.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/services/dos_calls.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 
 namespace oxfonts {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bios_data.h"
-#include "platform/console.h"
-#include "platform/memory.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/console.h"
+#include "platform/core/memory.h"
 
 namespace pc {
 class Machine;

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "platform/dos_calls.h"
-#include "platform/harness.h"
-#include "platform/process.h"
+#include "platform/services/dos_calls.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

@@ -1,7 +1,7 @@
 // Every DOS call on the paths that write a file, failed once in turn (an error, or a read or
 // write cut short): the file is always the old one or the new one, byte for byte, and no
 // temporary file is left beside it.
-#include "platform/fault_sweep.h"
+#include "platform/harness/fault_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
 
 namespace oxfonts {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/le_fields.h"
+#include "platform/core/le_fields.h"
 
 namespace oxfonts {
 

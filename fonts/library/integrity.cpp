@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fonts/console/kit.h"
-#include "fonts/library/symbols.h"
+#include "fonts/library/symbol_data.h"
 
 namespace oxfonts {
 

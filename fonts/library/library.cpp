@@ -1,10 +1,13 @@
 #include "fonts/library/library.h"
 
-#include "platform/process.h"
+#include "platform/machine/process.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 
 namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
 
 // An error DOS reports inside a block transfer ends the run at once, as a run-time error: a
 // one-line report, and the DOS error number as the exit code.
@@ -69,6 +72,21 @@ void EndProgram(Library& lib) {
 
 void FailProgram(Library& lib, std::string why) {
   lib.process.exitFailed(std::move(why));
+}
+
+void FatalFileError(Library& lib, std::string_view what) {
+  CloseLibrary(lib);
+  RemoveTempFile(lib);  // a rewrite that ends here leaves no temporary library behind
+  AlarmBeep(lib.kit);
+  lib.kit.console.clearScreen();
+  lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
+  PutText(lib.kit, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
+                 std::string(kLineBreak));
+  FailProgram(lib, std::string(what) + " fault accessing " + lib.name);
+}
+
+void SeekLibrary(Library& lib, int32_t position) {
+  if (!lib.dos.seek(lib.file, position, pc::dos_seek::kFromStart)) FatalFileError(lib, "Seek");
 }
 
 }  // namespace oxfonts

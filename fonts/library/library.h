@@ -10,7 +10,7 @@
 #include "fonts/console/kit.h"
 #include "fonts/library/format.h"
 #include "fonts/symbol_editor/editor_state.h"
-#include "platform/dos_calls.h"
+#include "platform/services/dos_calls.h"
 
 namespace pc {
 class Process;
@@ -84,6 +84,12 @@ void RemoveTempFile(Library& lib);
 
 // Closes the library file if it is open.
 void CloseLibrary(Library& lib);
+
+// Reports "<what> fault accessing <library>.  Aborting..." and ends the program.
+[[noreturn]] void FatalFileError(Library& lib, std::string_view what);
+
+// Moves the library's file position to `position`; a failure is a fatal seek fault.
+void SeekLibrary(Library& lib, int32_t position);
 
 // Ends the program with code 0 (every normal and failed end of OXFONTS).
 [[noreturn]] void EndProgram(Library& lib);

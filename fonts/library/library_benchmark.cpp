@@ -15,8 +15,8 @@
 #include "fonts/library/rewrite.h"
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/harness.h"
-#include "platform/process.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fonts/library/rewrite.h"
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/process.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -360,21 +360,6 @@ void ReadDirectory(Library& lib) {
     AddDirectoryEntry(lib, h, p);
     p += kHeaderSize + h.dataSize();
   }
-}
-
-void FatalFileError(Library& lib, std::string_view what) {
-  CloseLibrary(lib);
-  RemoveTempFile(lib);  // a rewrite that ends here leaves no temporary library behind
-  AlarmBeep(lib.kit);
-  lib.kit.console.clearScreen();
-  lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
-  Write(lib, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
-                 std::string(kLineBreak));
-  FailProgram(lib, std::string(what) + " fault accessing " + lib.name);
-}
-
-void SeekLibrary(Library& lib, int32_t position) {
-  if (!lib.dos.seek(lib.file, position, pc::dos_seek::kFromStart)) FatalFileError(lib, "Seek");
 }
 
 void ScanHeaderKeys(Library& lib) {

@@ -6,9 +6,9 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

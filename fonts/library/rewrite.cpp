@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "fonts/library/open.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace oxfonts {
 

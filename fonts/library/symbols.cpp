@@ -7,7 +7,7 @@
 
 #include "fonts/console/kit.h"
 #include "fonts/library/integrity.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 
@@ -98,13 +98,6 @@ DecodedSymbol Decoded(const Library& lib, uint8_t c) {
 }
 
 }  // namespace
-
-void SetDataSize(Library& lib, uint16_t size) {
-  lib.header.setDataSize(size);
-  if (lib.current_font >= 1 && lib.current_font <= kMaxFonts) {
-    lib.entry(lib.current_font).data_size = size;
-  }
-}
 
 void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks, int max_rows) {
   const int16_t offset = lib.header.offset(c);
@@ -252,21 +245,5 @@ void DeleteSymbol(Library& lib, uint8_t c) {
   RemoveDataBytes(lib, static_cast<uint16_t>(offset), freed);
 }
 
-void RemoveDataBytes(Library& lib, uint16_t start, uint16_t count) {
-  const uint16_t size = lib.header.dataSize();
-  if (start >= size || count == 0) return;
-  count = std::min<uint16_t>(count, size - start);
-  std::memmove(lib.data.data() + start, lib.data.data() + start + count, size - start - count);
-  for (int c = kFirstSymbol; c <= kLastSymbol; ++c) {
-    const int32_t offset = lib.header.offset(c);
-    if (offset > start) {
-      // An offset into the removed bytes may fall below zero; it must not wrap into the data.
-      const int32_t lowered = std::max<int32_t>(offset - count, INT16_MIN);
-      lib.header.setOffset(c, static_cast<int16_t>(lowered));
-    }
-  }
-  SetDataSize(lib, size - count);
-  lib.changed = true;
-}
 
 }  // namespace oxfonts

@@ -13,6 +13,7 @@
 
 #include "fonts/library/codec.h"
 #include "fonts/library/library.h"
+#include "fonts/library/symbol_data.h"
 
 namespace oxfonts {
 
@@ -62,12 +63,5 @@ bool SaveSymbol(Library& lib, uint8_t c, int left, int top, int width, int heigh
 // Makes c undefined; its bytes leave the data unless another character shares them or c's
 // offset points into another symbol (kept so by the user when the check reported it).
 void DeleteSymbol(Library& lib, uint8_t c);
-
-// Removes `count` bytes of the data at `start` (never past the data's end) and lowers every
-// offset behind `start` by the count.
-void RemoveDataBytes(Library& lib, uint16_t start, uint16_t count);
-
-// Sets the current font's data size in its header and in its directory entry.
-void SetDataSize(Library& lib, uint16_t size);
 
 }  // namespace oxfonts

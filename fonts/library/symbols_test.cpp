@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fonts/console/kit.h"
-#include "platform/harness.h"
-#include "platform/process.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

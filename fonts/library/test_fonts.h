@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fonts/library/format.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace oxfonts::testing {
 

@@ -11,9 +11,9 @@
 #include "fonts/manager/prompts.h"
 #include "fonts/manager/symbol_menu.h"
 #include "fonts/symbol_editor/symbol_editor.h"
-#include "platform/dos.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 
@@ -194,24 +194,6 @@ void RenameFont(Library& lib) {
 }
 
 }  // namespace
-
-uint8_t FontLetter(int position) {
-  return static_cast<uint8_t>(kFontLetters[position - 1]);
-}
-
-int FontPosition(uint8_t letter) {
-  size_t at = kFontLetters.find(static_cast<char>(letter));
-  return letter == 0 || at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-int FontEntryColumn(int position) {
-  return position <= kLeftColumnFonts ? kLeftListColumn : kRightListColumn;
-}
-
-int FontEntryRow(int position) {
-  return kFirstListRow - 1 +
-         (position <= kLeftColumnFonts ? position : position - kLeftColumnFonts);
-}
 
 void FontManager(Library& lib) {
   static constexpr std::string_view kWords[] = {"View",   "Change", "Move",   "Delete", "Import",

@@ -9,7 +9,7 @@
 #include "fonts/library/rewrite.h"
 #include "fonts/manager/picker.h"
 #include "fonts/manager/prompts.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace oxfonts {
 

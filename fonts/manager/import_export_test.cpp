@@ -8,9 +8,9 @@
 #include "fonts/library/test_fonts.h"
 #include "fonts/manager/font_manager.h"
 #include "fonts/program.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_file.h"
+#include "platform/harness/harness.h"
 
 namespace oxfonts {
 namespace {

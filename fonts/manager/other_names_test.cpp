@@ -11,8 +11,8 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
 
 namespace oxfonts {
 namespace {

@@ -6,9 +6,10 @@
 #include "fonts/library/integrity.h"
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
-#include "fonts/manager/font_manager.h"
+#include "fonts/manager/font_list.h"
 #include "fonts/manager/prompts.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 

@@ -10,7 +10,7 @@
 #include "fonts/library/format.h"
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/harness.h"
+#include "platform/harness/harness.h"
 
 namespace oxfonts {
 namespace {

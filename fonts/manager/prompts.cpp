@@ -1,7 +1,7 @@
 #include "fonts/manager/prompts.h"
 
 #include "fonts/library/open.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace oxfonts {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/harness.h"
-#include "platform/process.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

@@ -5,7 +5,7 @@
 #include "fonts/console/kit.h"
 #include "fonts/library/symbols.h"
 #include "fonts/manager/prompts.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace oxfonts {
 

@@ -12,10 +12,10 @@
 #include "fonts/library/format.h"
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/cp437.h"
-#include "platform/harness.h"
-#include "platform/keys.h"
-#include "platform/process.h"
+#include "platform/core/cp437.h"
+#include "platform/harness/harness.h"
+#include "platform/core/keys.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 namespace {

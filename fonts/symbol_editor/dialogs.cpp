@@ -7,7 +7,7 @@
 #include "fonts/console/kit.h"
 #include "fonts/symbol_editor/colour.h"
 #include "fonts/symbol_editor/function_keys.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace oxfonts {
 

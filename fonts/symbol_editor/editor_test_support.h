@@ -13,12 +13,12 @@
 #include "fonts/library/symbols.h"
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/bios_data.h"
-#include "platform/cp437.h"
-#include "platform/cpu.h"
-#include "platform/harness.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cp437.h"
+#include "platform/core/cpu.h"
+#include "platform/harness/harness.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/keys.h"
 
 namespace oxfonts::testing {
 

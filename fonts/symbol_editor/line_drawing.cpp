@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fonts/console/kit.h"
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace oxfonts {
 

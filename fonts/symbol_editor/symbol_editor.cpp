@@ -11,12 +11,12 @@
 #include "fonts/symbol_editor/editor.h"
 #include "fonts/symbol_editor/function_keys.h"
 #include "fonts/symbol_editor/line_drawing.h"
-#include "platform/bios_data.h"
-#include "platform/cpu.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cpu.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
 
 namespace oxfonts {
 

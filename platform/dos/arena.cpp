@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/dos/state.h"
-#include "platform/process_control.h"
+#include "platform/core/dos_codes.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process_control.h"
 
 namespace pc {
 
@@ -70,30 +71,6 @@ uint16_t Arena::resize(uint16_t seg, uint16_t paras, uint16_t* largest) {
 void Arena::setOwner(uint16_t seg, uint16_t owner) {
   for (Block& b : blocks_)
     if (b.seg == seg) b.owner = owner;
-}
-
-void allocateMemory(Call& c) {
-  uint16_t largest = 0;
-  const auto seg = c.state.arena.allocate(c.r.bx, c.dos.currentPsp(), &largest);
-  if (!seg) {
-    c.r.bx = largest;
-    return c.fail(dos_error::kInsufficientMemory);
-  }
-  c.ok(*seg);
-}
-
-void freeMemory(Call& c) {
-  if (!c.state.arena.free(c.r.es)) return c.fail(dos_error::kInvalidBlock);
-  c.ok(c.r.ax);
-}
-
-void resizeMemory(Call& c) {
-  uint16_t largest = 0;
-  if (const uint16_t e = c.state.arena.resize(c.r.es, c.r.bx, &largest)) {
-    c.r.bx = largest;
-    return c.fail(e);
-  }
-  c.ok(c.r.ax);
 }
 
 }  // namespace pc

@@ -8,7 +8,6 @@
 
 namespace pc {
 
-class Call;
 class Machine;
 
 struct Block {
@@ -33,9 +32,5 @@ class Arena {
   Machine& m_;
   std::vector<Block> blocks_;  // by segment
 };
-
-void allocateMemory(Call& c);  // 48h
-void freeMemory(Call& c);      // 49h
-void resizeMemory(Call& c);    // 4Ah
 
 }  // namespace pc

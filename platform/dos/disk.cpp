@@ -1,8 +1,8 @@
 #include "platform/dos/disk.h"
 
 #include "platform/dos/state.h"
-#include "platform/interrupts.h"
-#include "platform/process_control.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/process_control.h"
 
 namespace pc {
 namespace {

@@ -5,10 +5,10 @@
 #include "platform/dos/disk.h"
 #include "platform/dos/functions.h"
 #include "platform/dos/handles.h"
-#include "platform/dos/process.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/state.h"
-#include "platform/interrupts.h"
-#include "platform/process_control.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/process_control.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,6 @@
 
 namespace pc {
 
-class Call;
-
 struct ExtendedError {
   uint16_t code = 0;
   uint8_t error_class = 0;
@@ -14,8 +12,5 @@ struct ExtendedError {
 };
 
 ExtendedError classify(uint16_t error);
-
-void getExtendedError(Call& c);  // 59h
-void serverCall(Call& c);        // 5Dh: 06h swappable data area, 0Ah set extended error
 
 }  // namespace pc

@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "platform/dos/arena.h"
-#include "platform/dos/console.h"
-#include "platform/dos/errors.h"
+#include "platform/dos/allocation.h"
+#include "platform/dos/character_io.h"
+#include "platform/dos/error_calls.h"
 #include "platform/dos/find.h"
 #include "platform/dos/folders.h"
 #include "platform/dos/handles.h"
-#include "platform/dos/process.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/system.h"
 
 namespace pc {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos/console.h"
+#include "platform/dos/character_io.h"
 #include "platform/dos/disk.h"
 #include "platform/dos/state.h"
 

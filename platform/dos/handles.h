@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/dos.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/process.h"
 
 namespace pc {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/host_file.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_file.h"
 
 namespace pc {
 namespace {

@@ -17,14 +17,14 @@
 #include <set>
 #include <sstream>
 
-#include "platform/cpu.h"
-#include "platform/dos.h"
+#include "platform/core/cpu.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/functions.h"
-#include "platform/harness.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/video.h"
+#include "platform/harness/harness.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/machine/process.h"
+#include "platform/devices/video.h"
 
 namespace pc {
 namespace {

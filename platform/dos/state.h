@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu.h"
-#include "platform/dos.h"
+#include "platform/core/cpu.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/arena.h"
 #include "platform/dos/errors.h"
 #include "platform/dos/names.h"
-#include "platform/host_file.h"
-#include "platform/machine.h"
+#include "platform/dos/host_file.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/bios_data.h"
-#include "platform/cp437.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cp437.h"
 
 namespace term {
 namespace {

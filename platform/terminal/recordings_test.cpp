@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_data.h"
-#include "platform/harness.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "platform/core/bios_data.h"
+#include "platform/harness/harness.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/ports.h"
+#include "platform/machine/process.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_feeder.h"
 

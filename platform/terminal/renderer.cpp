@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace term {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "platform/terminal/renderer.h"
 
 namespace term {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "platform/terminal/renderer.h"
 
 namespace term {

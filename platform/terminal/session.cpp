@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/bios_data.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/host_file.h"
-#include "platform/interrupts.h"
-#include "platform/ports.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cpu.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_file.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/ports.h"
+#include "platform/machine/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/program.h"
 
 namespace term {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/bios_data.h"
-#include "platform/cp437.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cp437.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/speaker.h"
 #include "platform/terminal/terminfo.h"
-#include "platform/timer.h"
-#include "platform/video.h"
+#include "platform/devices/timer.h"
+#include "platform/devices/video.h"
 
 namespace term {
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_feeder.h"
 #include "platform/terminal/renderer.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/bios_data.h"
-#include "platform/console.h"
-#include "platform/dos_calls.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/ports.h"
-#include "platform/process.h"
+#include "platform/core/bios_data.h"
+#include "platform/services/console.h"
+#include "platform/services/dos_calls.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/ports.h"
+#include "platform/machine/process.h"
 
 namespace term {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 // Only a build with a sanitizer links its runtime, which a crash report goes through.
 #if defined(__SANITIZE_ADDRESS__) && defined(__has_include)

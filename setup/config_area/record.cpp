@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace oxsetup {
 namespace {

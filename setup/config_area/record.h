@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/le_fields.h"
+#include "platform/core/le_fields.h"
 
 namespace oxsetup {
 

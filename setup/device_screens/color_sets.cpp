@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/pictures/pictures.h"
 #include "setup/screens/screens.h"
 #include "setup/ui/cells.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/screens/screen_session_test.h"
 
 namespace oxsetup {

@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
-#include "platform/bios_data.h"
-#include "platform/cpu.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/cpu.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
+#include "platform/core/ports.h"
 #include "setup/screens/screens.h"
 
 namespace oxsetup {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/interrupts.h"
-#include "platform/keys.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/keys.h"
 #include "setup/screens/setup_run_for_tests.h"
 
 namespace oxsetup::testing {

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/screens/setup_run_for_tests.h"
 
 namespace oxsetup::testing {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bios_data.h"
-#include "platform/keys.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/keys.h"
 #include "setup/screens/screens.h"
 #include "setup/ui/cells.h"
+#include "platform/machine/machine.h"
 
 namespace oxsetup {
 namespace {

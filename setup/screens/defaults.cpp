@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/device_screens/color_sets.h"
 #include "setup/pictures/pictures.h"
 #include "setup/screens/screens.h"

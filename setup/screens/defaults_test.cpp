@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/config_area/record.h"
 #include "setup/screens/screen_session_test.h"
 

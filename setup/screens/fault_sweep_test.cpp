@@ -1,11 +1,11 @@
 // Every DOS call of a save, failed once in turn (an error, or a read or write cut short): the
 // executable is the old one or the new one, byte for byte, and no copy is left beside it.
-#include "platform/fault_sweep.h"
+#include "platform/harness/fault_sweep.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
-#include "platform/harness.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"
 

@@ -1,9 +1,10 @@
 #include "setup/screens/keyboard_hook.h"
+#include "setup/screens/screens.h"
 
-#include "platform/bios_data.h"
-#include "platform/interrupts.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
+#include "platform/core/bios_data.h"
+#include "platform/core/interrupts.h"
+#include "platform/machine/machine.h"
+#include "platform/core/ports.h"
 
 namespace oxsetup {
 namespace {
@@ -53,7 +54,7 @@ void hookKeyboard(SetupState& s) {
         s.process.placeHandler([&s](pc::Regs& r) { extendedKeyboardHandler(s, r); });
     s.dos.setVector(pc::irq::kKeyboard, s.extended_keyboard_handler);
   } else {
-    s.main_menu.marker(main_entry::kKeyboardCustomize) = menu_marker::kDisabled;
+    s.main_menu.marker(mainMenuNumber(keyboardCustomizeScreen)) = menu_marker::kDisabled;
   }
 }
 

@@ -1,9 +1,12 @@
 // Start-up, the main menu loop and the exit of OXSETUP.
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/bios_data.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/core/bios_data.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 #include "setup/program.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/screens.h"
@@ -51,38 +54,37 @@ void quitSave(SetupState& s) {
   s.done = true;
 }
 
+// The main menu: one row per entry, in its order. The capital in a title is the entry's key.
+struct MainEntry {
+  std::string_view title;
+  MenuScreen screen;
+};
+constexpr std::string_view kMenuTitle = "Ornatex Configuration Utility";
+constexpr std::string_view kEntryMarker = "?    ";
+constexpr int kFirstEntry = 3;  // behind the title and a blank line
+constexpr MainEntry kMainEntries[] = {
+    {"Editor Configuration", editorConfigurationScreen},
+    {"mOuse Configuration", mouseConfigurationScreen},
+    {"Keyboard Customize", keyboardCustomizeScreen},
+    {"Screen Mode", screenModeScreen},
+    {"Colors", colorsScreen},
+    {"Files Directory", filesDirectoryScreen},
+    {"Memory usage", memoryUsageScreen},
+    {"Defaults", defaultsScreen},
+    {"Quit/Save", quitSave},
+};
+
+std::vector<std::string> mainMenuTexts() {
+  std::vector<std::string> texts = {std::string(kMenuTitle), " "};
+  for (const MainEntry& e : kMainEntries)
+    texts.push_back(std::string(kEntryMarker) + std::string(e.title));
+  return texts;
+}
+
 void runEntry(SetupState& s, int entry) {
-  switch (entry) {
-    case main_entry::kEditorConfiguration:
-      editorConfigurationScreen(s);
-      break;
-    case main_entry::kMouseConfiguration:
-      mouseConfigurationScreen(s);
-      break;
-    case main_entry::kKeyboardCustomize:
-      keyboardCustomizeScreen(s);
-      break;
-    case main_entry::kScreenMode:
-      screenModeScreen(s);
-      break;
-    case main_entry::kColors:
-      colorsScreen(s);
-      break;
-    case main_entry::kFilesDirectory:
-      filesDirectoryScreen(s);
-      break;
-    case main_entry::kMemoryUsage:
-      memoryUsageScreen(s);
-      break;
-    case main_entry::kDefaults:
-      defaultsScreen(s);
-      break;
-    case main_entry::kQuitSave:
-      quitSave(s);
-      break;
-    default:
-      break;  // Esc: the menu comes back
-  }
+  const int row = entry - kFirstEntry;
+  // Esc (or no entry): the menu comes back.
+  if (row >= 0 && row < static_cast<int>(std::size(kMainEntries))) kMainEntries[row].screen(s);
 }
 
 int runSetup(pc::Process& process) {
@@ -115,6 +117,12 @@ int runSetup(pc::Process& process) {
 
 }  // namespace
 
+int mainMenuNumber(MenuScreen screen) {
+  for (size_t i = 0; i < std::size(kMainEntries); ++i)
+    if (kMainEntries[i].screen == screen) return kFirstEntry + static_cast<int>(i);
+  return kMenuEscape;
+}
+
 void startDisplay(SetupState& s) {
   pc::VideoCalls video(s.machine);
   s.kit.detectCursorShape();
@@ -140,11 +148,7 @@ SetupState::SetupState(pc::Process& p)
       console(p.machine()),
       dos(p),
       kit(p, console),
-      main_menu(
-          {"Ornatex Configuration Utility", " ", "?    Editor Configuration",
-           "?    mOuse Configuration", "?    Keyboard Customize", "?    Screen Mode", "?    Colors",
-           "?    Files Directory", "?    Memory usage", "?    Defaults", "?    Quit/Save"},
-          kMainMenuStride) {}
+      main_menu(mainMenuTexts(), kMainMenuStride) {}
 
 }  // namespace oxsetup
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/harness.h"
-#include "platform/interrupts.h"
-#include "platform/keys.h"
-#include "platform/video.h"
-#include "platform/video_calls.h"
+#include "platform/core/cpu.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/keys.h"
+#include "platform/devices/video.h"
+#include "platform/services/video_calls.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/startup.h"
 #include "tools/mkeditor/editor_image.h"

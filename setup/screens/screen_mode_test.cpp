@@ -2,7 +2,7 @@
 // the record as saved.
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "setup/screens/setup_run_for_tests.h"
 
 namespace oxsetup::testing {

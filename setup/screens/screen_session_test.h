@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/harness.h"
+#include "platform/core/cp437.h"
+#include "platform/harness/harness.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"
 

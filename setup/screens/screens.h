@@ -6,6 +6,11 @@
 
 namespace oxsetup {
 
+using MenuScreen = void (*)(SetupState&);
+// The menu number of the main menu's entry that runs `screen` (main_program.cpp holds the
+// menu's table: one row per entry).
+int mainMenuNumber(MenuScreen screen);
+
 void editorConfigurationScreen(SetupState& s);  // command key table
 void mouseConfigurationScreen(SetupState& s);
 void keyboardCustomizeScreen(SetupState& s);

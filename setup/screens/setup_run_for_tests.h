@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness.h"
+#include "platform/harness/harness.h"
 #include "setup/config_area/record.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"

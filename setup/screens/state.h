@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_calls.h"
-#include "platform/process.h"
+#include "platform/services/console.h"
+#include "platform/services/dos_calls.h"
+#include "platform/machine/process.h"
 #include "setup/config_area/area.h"
 #include "setup/config_area/record.h"
 #include "setup/ui/console_helpers.h"
@@ -16,18 +16,6 @@
 
 namespace oxsetup {
 
-// Main menu entries by number (the title and a blank line come first).
-namespace main_entry {
-inline constexpr int kEditorConfiguration = 3;
-inline constexpr int kMouseConfiguration = 4;
-inline constexpr int kKeyboardCustomize = 5;
-inline constexpr int kScreenMode = 6;
-inline constexpr int kColors = 7;
-inline constexpr int kFilesDirectory = 8;
-inline constexpr int kMemoryUsage = 9;
-inline constexpr int kDefaults = 10;
-inline constexpr int kQuitSave = 11;
-}  // namespace main_entry
 inline constexpr size_t kMainMenuStride = 30;
 
 struct SetupState {

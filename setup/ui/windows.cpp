@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/video_calls.h"
+#include "platform/core/keys.h"
+#include "platform/machine/machine.h"
+#include "platform/services/video_calls.h"
 #include "setup/ui/cells.h"
 
 namespace oxsetup {
@@ -39,8 +39,10 @@ struct WindowKit::Window {
   int current = 1;
 };
 
-MenuList::MenuList(std::initializer_list<std::string_view> texts, size_t entry_stride)
-    : slots((texts.size() + 1) * entry_stride, 0), stride(entry_stride) {
+namespace {
+template <typename Texts>
+std::vector<uint8_t> menuSlots(const Texts& texts, size_t entry_stride) {
+  std::vector<uint8_t> slots((texts.size() + 1) * entry_stride, 0);
   size_t at = 0;
   for (std::string_view t : texts) {
     const size_t n = std::min(t.size(), entry_stride - 1);
@@ -48,7 +50,15 @@ MenuList::MenuList(std::initializer_list<std::string_view> texts, size_t entry_s
     std::copy_n(t.begin(), n, slots.begin() + static_cast<long>(at + 1));
     at += entry_stride;
   }
+  return slots;
 }
+}  // namespace
+
+MenuList::MenuList(std::initializer_list<std::string_view> texts, size_t entry_stride)
+    : slots(menuSlots(texts, entry_stride)), stride(entry_stride) {}
+
+MenuList::MenuList(std::span<const std::string> texts, size_t entry_stride)
+    : slots(menuSlots(texts, entry_stride)), stride(entry_stride) {}
 
 uint8_t& MenuList::marker(int entry) {
   return slots[(entry - 1) * stride + 1];

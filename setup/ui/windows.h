@@ -5,12 +5,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/memory.h"
-#include "platform/process.h"
+#include "platform/services/console.h"
+#include "platform/core/memory.h"
+#include "platform/machine/process.h"
 
 namespace oxsetup {
 
@@ -26,6 +27,7 @@ struct MenuList {
   std::vector<uint8_t> slots;
   size_t stride = 0;
   MenuList(std::initializer_list<std::string_view> texts, size_t entry_stride);
+  MenuList(std::span<const std::string> texts, size_t entry_stride);
   // The entry's marker (1-based); the caller overwrites it to disable or enable the entry.
   uint8_t& marker(int entry);
   int count() const;

@@ -18,7 +18,7 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/harness.h"
+#include "platform/harness/harness.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"
 

@@ -11,11 +11,7 @@ namespace {
 
 const std::vector<std::string> kPrograms = {"fonts/", "setup/", "capture/"};
 constexpr const char* kPlatform = "platform/";
-constexpr const char* kMachine = "platform/machine";
-// The machine builds the DOS it boots, and DOS runs on the machine: one layer for now.
-const std::set<std::string> kMachineLayer = {"platform/machine", "platform/dos", "platform/dos_calls",
-                                             "platform/process", "platform/process_control"};
-const std::vector<std::string> kDosPrefixes = {"platform/dos/"};
+constexpr const char* kMachine = "platform/machine/machine";
 
 bool startsWith(const std::string& s, const std::string& prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -25,21 +21,6 @@ std::string programOf(const std::string& file) {
   for (const auto& p : kPrograms)
     if (startsWith(file, p)) return p;
   return {};
-}
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() &&
-         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The component a platform file counts as in the cycle rule (tests use a layer, never are one).
-std::string layerOf(const std::string& file) {
-  const std::string c = componentOf(file);
-  if (endsWith(c, "_test")) return c;
-  if (kMachineLayer.contains(c)) return kMachine;
-  for (const auto& prefix : kDosPrefixes)
-    if (startsWith(c, prefix)) return kMachine;
-  return c;
 }
 
 // The file named by `#include "..."` on this line, if any.
@@ -135,18 +116,17 @@ std::vector<std::vector<std::string>> cycles(const ComponentGraph& edges) {
 
 std::vector<std::string> layeringFaults(const IncludeGraph& graph) {
   std::vector<std::string> faults;
-  ComponentGraph platform, headers;
+  ComponentGraph components, headers;
   std::set<std::string> devices;
   for (const auto& [file, includes] : graph) {
     const bool in_platform = startsWith(file, kPlatform);
     const std::string program = programOf(file);
     for (const auto& inc : includes) {
       headers[file].insert(inc);
-      if (in_platform && startsWith(inc, kPlatform)) {
-        const std::string from = layerOf(file), to = layerOf(inc);
-        if (from != to) platform[from].insert(to);
-        if (componentOf(file) == kMachine && to != kMachine) devices.insert(componentOf(inc));
-      }
+      const std::string from = componentOf(file), to = componentOf(inc);
+      if (from != to) components[from].insert(to);
+      if (in_platform && startsWith(inc, kPlatform) && from == kMachine && to != kMachine)
+        devices.insert(to);
       const std::string included_program = programOf(inc);
       if (in_platform && !included_program.empty())
         faults.push_back(file + " includes " + inc + ": the platform sits below the programs");
@@ -162,7 +142,7 @@ std::vector<std::string> layeringFaults(const IncludeGraph& graph) {
         faults.push_back(file + " includes " + inc +
                          ": a device depends on the machine that owns it");
   }
-  for (const auto& group : cycles(platform))
+  for (const auto& group : cycles(components))
     faults.push_back("include cycle among " + joined(group));
   for (const auto& group : cycles(headers))
     faults.push_back("header include cycle among " + joined(group));

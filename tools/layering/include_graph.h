@@ -25,7 +25,8 @@ using ComponentGraph = std::map<std::string, std::set<std::string>>;
 std::vector<std::vector<std::string>> cycles(const ComponentGraph& edges);
 
 // Every breach of the layers, one line each; empty when the tree keeps them:
-// - the components of platform/ form no cycle (the machine and the DOS it boots count as one);
+// - no two components (a header and its source file) include each other, directly or through
+//   others, anywhere in the tree;
 // - a device (a component the machine includes) never includes the machine;
 // - platform/ includes nothing of the programs, and the programs (fonts/, setup/, capture/)
 //   never include one another;

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace mkpictures {
 namespace {

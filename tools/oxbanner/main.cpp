@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "fonts/banner/cli.h"
+#include "tools/oxbanner/cli.h"
 
 int main(int argc, char** argv) {
   // The demo library is built beside the program: bin/oxbanner, share/oxbanner/demo.oxf.

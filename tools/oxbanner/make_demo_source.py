@@ -130,7 +130,7 @@ STYLES = [
 
 def main():
     out = ["# The demo fonts of oxbanner: one pixel alphabet drawn in six styles.",
-           "# Written by make_demo_source.py; see fonts/banner/font_source.h for the format.", ""]
+           "# Written by make_demo_source.py; see tools/oxbanner/font_source.h for the format.", ""]
     chars = sorted(set(UPPER) | set(LOWER), key=ord)
     for name, kind, blanks, cell, attr in STYLES:
         out.append('font %s %s %d' % (name, kind, blanks))

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace oxcatch_run {
 namespace {

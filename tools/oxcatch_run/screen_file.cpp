@@ -14,15 +14,9 @@
 namespace oxcatch_run {
 namespace {
 
-// Header sizes hold a byte; the DOS capture's screens are never larger than a 16-bit write.
-constexpr int kMaxHeaderSize = 0xFF;
+// The DOS capture's screens are never larger than a 16-bit write.
 constexpr uint32_t kMaxScreenBytes = 0xFFFF;
 constexpr mode_t kFileMode = 0644;
-
-template <typename T>
-void appendStruct(std::string& out, const T& value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
 
 void appendCells(std::string& out, const Screen& screen) {
   for (uint16_t cell : screen.cells) {
@@ -43,31 +37,16 @@ bool writeFully(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen) {
-  std::string out;
-  const auto columns = static_cast<uint16_t>(screen.columns);
-  const auto rows = static_cast<uint16_t>(screen.rows);
-  switch (format) {
-    case oxcatch::format::kNative:
-    case oxcatch::format::kCom:
-      if (screen.columns > kMaxHeaderSize || screen.rows > kMaxHeaderSize ||
-          uint32_t(screen.columns) * screen.rows * 2 > kMaxScreenBytes) {
-        return std::nullopt;
-      }
-      if (format == oxcatch::format::kNative) {
-        appendStruct(out, oxcatch::nativeHeader(columns, rows));
-      } else {
-        appendStruct(out, oxcatch::comProgram(columns, rows));
-      }
-      appendCells(out, screen);
-      return out;
-    case oxcatch::format::kAnsi:
-      return oxcatch::ansiText(screen.cells, screen.columns, screen.rows);
-    case oxcatch::format::kAscii:
-      return oxcatch::asciiText(screen.cells, screen.columns, screen.rows);
-    default:
-      return std::nullopt;
-  }
+std::optional<std::string> screenFileBytes(uint8_t format_code, const Screen& screen) {
+  const oxcatch::ScreenFormat* format = oxcatch::screenFormat(format_code);
+  if (!format || screen.columns > format->max_side || screen.rows > format->max_side)
+    return std::nullopt;
+  if (format->text) return format->text(screen.cells, screen.columns, screen.rows);
+  if (uint32_t(screen.columns) * screen.rows * 2 > kMaxScreenBytes) return std::nullopt;
+  std::string out =
+      format->header(static_cast<uint16_t>(screen.columns), static_cast<uint16_t>(screen.rows));
+  appendCells(out, screen);
+  return out;
 }
 
 FileNamer::FileNamer(std::string directory, uint8_t format)

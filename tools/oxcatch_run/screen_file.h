@@ -11,7 +11,7 @@
 namespace oxcatch_run {
 
 // The whole file of a format code; nothing for a screen that format cannot carry.
-std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen);
+std::optional<std::string> screenFileBytes(uint8_t format_code, const Screen& screen);
 
 // Numbers files SCRN0000 up; each run starts at 0000 and passes over names in use.
 class FileNamer {

@@ -2,7 +2,9 @@
 // TYPE and EXIT, and every other word a program of the machine started with the rest of the
 // line as its command tail.
 #pragma once
-#include "platform/machine.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program.h"
 
 namespace oxdos {
 

@@ -8,8 +8,8 @@
 
 #include "capture/program.h"
 #include "fonts/program.h"
-#include "platform/harness.h"
-#include "platform/keys.h"
+#include "platform/harness/harness.h"
+#include "platform/core/keys.h"
 
 namespace oxdos {
 namespace {

@@ -1,0 +1,551 @@
+#include "tools/oxbanner/cli.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "tools/oxbanner/banner_font.h"
+#include "tools/oxbanner/figlet.h"
+#include "tools/oxbanner/font_source.h"
+#include "tools/oxbanner/layout.h"
+#include "tools/oxbanner/library_writer.h"
+#include "tools/oxbanner/output.h"
+#include "tools/oxbanner/output_file.h"
+#include "platform/core/cp437.h"
+
+extern char** environ;
+
+namespace oxbanner {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: oxbanner [-l LIBRARY] [-f FONT] [-o FILE] [-w WIDTH] [--plain] [--utf8] [TEXT...]\n"
+    "       oxbanner --list [-l LIBRARY]\n"
+    "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
+    "       oxbanner --import-source SOURCE.txt -l LIBRARY\n"
+    "       oxbanner --export-figlet LIBRARY FONT OUT.flf|OUT.tlf\n";
+constexpr std::string_view kHelp =
+    "Lays out TEXT in large letters with a font of an Ornatex font library.\n"
+    "\n"
+    "  -l LIBRARY           the font library (default: $OXBANNER_LIBRARY, else the demo library)\n"
+    "  -f FONT              the font, by name (default: the library's first font)\n"
+    "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
+    "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
+    "                       --utf8) or .png (drawn by the ansilove program)\n"
+    "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
+    "  --plain              no colours on the terminal\n"
+    "  --utf8               .txt files in UTF-8\n"
+    "  --list               list the library's fonts: type, spacing and symbols\n"
+    "  --import-figlet F    append a block font made from the FIGlet or TOIlet font F\n"
+    "  --name NAME          the imported font's name (default: F's name)\n"
+    "  --import-source S    append the fonts of a font source text\n"
+    "  --export-figlet LIBRARY FONT OUT\n"
+    "                       write FONT as a FIGlet (.flf) or TOIlet (.tlf) font\n"
+    "  --help, --version\n";
+constexpr int kDefaultWidth = 80;
+constexpr size_t kMaxInputFile = 16u << 20;  // no FIGlet font comes near this
+constexpr std::string_view kAnsilove = "ansilove";
+
+enum class Mode { kBanner, kList, kImportFiglet, kImportSource, kExportFiglet };
+
+struct Options {
+  Mode mode = Mode::kBanner;
+  std::optional<std::string> library;
+  std::optional<std::string> font;
+  std::optional<std::string> output;
+  std::optional<std::string> name;
+  std::string input;  // the file to import
+  int width = kDefaultWidth;
+  bool plain = false;
+  bool utf8 = false;
+  std::vector<std::string> words;
+};
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMaxInputFile) {
+      error = path + " is too large";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string Extension(const std::string& path) {
+  return Lower(std::filesystem::path(path).extension().string());
+}
+
+bool OnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string_view rest(path);
+  while (true) {
+    const size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/" + std::string(program)).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Runs a program with arguments (no shell); its exit code, or -1 when it could not start.
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &tm);
+  return date;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+constexpr uint8_t kFirstNonAscii = 0x80;
+constexpr uint8_t kContinuationMask = 0xC0, kContinuation = 0x80;  // UTF-8's 10xxxxxx bytes
+
+// Text for the terminal: control characters (C0, DEL, C1) and bytes that are not UTF-8 are
+// shown as \xNN, so that no name from a file or a command line can drive the terminal.
+std::string Printable(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  constexpr uint8_t kSpace = 0x20, kDelete = 0x7F;
+  // Lead bytes of two, three and four byte sequences; C0h, C1h and F5h on are never UTF-8.
+  constexpr uint8_t kLead2 = 0xC2, kLead3 = 0xE0, kLead4 = 0xF0, kLastLead = 0xF4;
+  constexpr uint8_t kFirstNonC1 = 0xA0;  // after C2h: U+00A0
+  std::string out;
+  auto escape = [&](uint8_t b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < kSpace || b == kDelete) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    if (b < kFirstNonAscii) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080-U+009F).
+    const size_t length = b > kLastLead ? 0
+                          : b >= kLead4 ? 4
+                          : b >= kLead3 ? 3
+                          : b >= kLead2 ? 2
+                                        : 0;
+    bool whole = length > 0 && i + length <= text.size();
+    for (size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<uint8_t>(text[i + k]) & kContinuationMask) == kContinuation;
+    }
+    if (whole && b == kLead2 && static_cast<uint8_t>(text[i + 1]) < kFirstNonC1) whole = false;
+    if (!whole) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// A font name (code page 437) as UTF-8 text; its control bytes are left for Printable.
+std::string FontNameText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    out += b < kFirstNonAscii ? std::string(1, c) : pc::cp437::toUtf8(b);
+  }
+  return out;
+}
+
+// How many columns UTF-8 text takes (one for each character).
+size_t Columns(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<uint8_t>(c) & kContinuationMask) != kContinuation;
+  }));
+}
+
+const char* TypeName(uint8_t type) {
+  return type == oxfonts::kOutlineFont ? "outline"
+         : type == oxfonts::kColorFont ? "color"
+                                       : "block";
+}
+
+// The characters a font holds, runs of three and more written as first..last.
+std::string SymbolList(const BannerFont& font) {
+  std::string out;
+  int c = oxfonts::kFirstSymbol;
+  while (c <= oxfonts::kLastSymbol) {
+    if (!font.defined(static_cast<uint8_t>(c))) {
+      ++c;
+      continue;
+    }
+    int end = c;
+    while (end + 1 <= oxfonts::kLastSymbol && font.defined(static_cast<uint8_t>(end + 1))) ++end;
+    if (!out.empty()) out += ' ';
+    if (end - c >= 2) {
+      out += static_cast<char>(c);
+      out += "..";
+      out += static_cast<char>(end);
+    } else {
+      for (int k = c; k <= end; ++k) out += static_cast<char>(k);
+    }
+    c = end + 1;
+  }
+  return out.empty() ? "(none)" : out;
+}
+
+class Command {
+ public:
+  Command(Options options, std::filesystem::path demo, Streams streams)
+      : o_(std::move(options)), demo_(std::move(demo)), s_(streams) {}
+
+  int run() {
+    switch (o_.mode) {
+      case Mode::kList:
+        return list();
+      case Mode::kImportFiglet:
+        return importFiglet();
+      case Mode::kImportSource:
+        return importSource();
+      case Mode::kExportFiglet:
+        return exportFiglet();
+      case Mode::kBanner:
+        break;
+    }
+    return banner();
+  }
+
+ private:
+  // Every message goes out through here: the names in it may come from files.
+  void warn(const std::string& what) { s_.err << "oxbanner: " << Printable(what) << "\n"; }
+
+  int fail(const std::string& why) {
+    warn(why);
+    return 1;
+  }
+
+  std::string libraryPath() const {
+    if (o_.library) return *o_.library;
+    if (const char* env = std::getenv("OXBANNER_LIBRARY"); env && *env) return env;
+    return demo_.string();
+  }
+
+  bool load() {
+    std::string error, warning;
+    auto fonts = ReadLibrary(libraryPath(), error, &warning);
+    if (!fonts) {
+      fail(error);
+      return false;
+    }
+    if (!warning.empty()) warn(warning + ", which is left out");
+    fonts_ = std::move(*fonts);
+    return true;
+  }
+
+  const BannerFont* find(const std::optional<std::string>& name) {
+    if (fonts_.empty()) {
+      fail(libraryPath() + " holds no fonts");
+      return nullptr;
+    }
+    if (!name) return &fonts_.front();
+    for (const BannerFont& f : fonts_) {
+      if (Upper(f.name) == Upper(*name)) return &f;
+    }
+    fail("no font " + *name + " in " + libraryPath() + " (oxbanner --list shows them)");
+    return nullptr;
+  }
+
+  int list() {
+    if (!load()) return 1;
+    for (const BannerFont& f : fonts_) {
+      std::string name = Printable(FontNameText(f.name));
+      const size_t columns = Columns(name);
+      if (columns < oxfonts::kMaxNameLength) name.append(oxfonts::kMaxNameLength - columns, ' ');
+      std::string type = TypeName(f.type);
+      type.resize(8, ' ');
+      s_.out << name << "  " << type << "spacing " << f.blanks << "  " << SymbolList(f) << "\n";
+    }
+    return 0;
+  }
+
+  std::string text() {
+    if (!o_.words.empty()) {
+      std::string joined;
+      for (size_t i = 0; i < o_.words.size(); ++i) joined += (i ? " " : "") + o_.words[i];
+      return joined;
+    }
+    std::string all((std::istreambuf_iterator<char>(s_.in)), std::istreambuf_iterator<char>());
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    return all;
+  }
+
+  int banner() {
+    if (!load()) return 1;
+    const BannerFont* font = find(o_.font);
+    if (!font) return 1;
+    const PreparedFont prepared(*font);
+    const std::string utf8 = text();
+    // Characters that code page 437 lacks cannot have a symbol; they are left out too.
+    std::string cp437, missing_utf8;
+    for (char32_t u : DecodeText(utf8)) {
+      const std::optional<uint8_t> b =
+          u == U'\n' ? std::optional<uint8_t>('\n') : pc::cp437::fromUnicode(u);
+      if (b) {
+        cp437 += static_cast<char>(*b);
+        continue;
+      }
+      const std::string encoded = Utf8Of(u);
+      if (missing_utf8.find(encoded) == std::string::npos) missing_utf8 += encoded;
+    }
+    std::string missing;
+    const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
+    missing_utf8.insert(0, pc::cp437::toUtf8(missing));
+    if (!missing_utf8.empty()) {
+      warn("font " + FontNameText(font->name) + " has no symbol for " + missing_utf8 +
+           " (left out)");
+    }
+    if (!o_.output) {
+      s_.out << TerminalText(canvas, !o_.plain);
+      return 0;
+    }
+    const std::string& path = *o_.output;
+    const std::string ext = Extension(path);
+    std::string error;
+    const SauceInfo sauce{utf8.substr(0, 35), "oxbanner " + font->name, Today()};
+    if (ext == ".ans")
+      return WriteOutputFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".txt") {
+      return WriteOutputFile(path, TextFile(canvas, o_.utf8), error) ? 0 : fail(error);
+    }
+    if (ext == ".bin") {
+      if (canvas.width() > kBinColumns) {
+        warn("the picture is " + std::to_string(canvas.width()) +
+             " columns wide; the .bin rows keep the first 80");
+      }
+      return WriteOutputFile(path, BinFile(canvas), error) ? 0 : fail(error);
+    }
+    if (ext == ".png") return png(path, AnsiFile(canvas, sauce));
+    return fail("cannot write " + path + ": the extension says no format (.ans, .bin, .txt, .png)");
+  }
+
+  int png(const std::string& path, const std::string& ansi) {
+    if (!OnPath(kAnsilove)) {
+      return fail("cannot write " + path +
+                  ": the ansilove program is not installed (Debian package ansilove)");
+    }
+    // ansilove draws in a folder of our own; the picture then goes into place as every file
+    // oxbanner writes does.
+    std::string folder_template = (std::filesystem::temp_directory_path() / "oxbanner-XXXXXX");
+    if (!mkdtemp(folder_template.data()))
+      return fail("cannot make a temporary folder for ansilove");
+    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path ansi_file = folder / "banner.ans", png_file = folder / "banner.png";
+    std::string error;
+    const bool written = WriteOutputFile(ansi_file, ansi, error);
+    const int code = written ? RunProgram({std::string(kAnsilove), "-q", "-o", png_file.string(),
+                                           ansi_file.string()})
+                             : -1;
+    std::optional<std::string> picture;
+    if (code == 0) picture = ReadFile(png_file.string(), error);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!picture) return fail("ansilove could not draw " + path);
+    return WriteOutputFile(path, *picture, error) ? 0 : fail(error);
+  }
+
+  bool append(const std::vector<NewFont>& fonts) {
+    std::string error, warning;
+    const bool appended = AppendFonts(*o_.library, fonts, error, &warning);
+    if (!warning.empty()) warn(warning);
+    if (!appended) fail(error);
+    return appended;
+  }
+
+  int importFiglet() {
+    if (!o_.library) return usage("--import-figlet needs -l LIBRARY");
+    std::string error, notes;
+    auto bytes = ReadFile(o_.input, error);
+    if (!bytes) return fail(error);
+    auto figlet = ReadFiglet(*bytes, error);
+    if (!figlet) return fail(o_.input + ": " + error);
+    std::string name = o_.name ? *o_.name
+                               : Upper(std::filesystem::path(o_.input).stem().string())
+                                     .substr(0, oxfonts::kMaxNameLength);
+    auto font = FontFromFiglet(*figlet, name, error, notes);
+    if (!font) return fail(o_.input + ": " + error);
+    if (!notes.empty()) warn(o_.input + ": " + notes);
+    if (!append({*font})) return 1;
+    s_.out << Printable("font " + font->name + " (" + std::to_string(font->symbols.size()) +
+                        " symbols) added to " + *o_.library)
+           << "\n";
+    return 0;
+  }
+
+  int importSource() {
+    if (!o_.library) return usage("--import-source needs -l LIBRARY");
+    std::string error;
+    auto bytes = ReadFile(o_.input, error);
+    if (!bytes) return fail(error);
+    auto fonts = ReadFontSource(*bytes, error);
+    if (!fonts) return fail(o_.input + ": " + error);
+    if (!append(*fonts)) return 1;
+    return 0;
+  }
+
+  int exportFiglet() {
+    if (o_.words.size() != 3) return usage("--export-figlet takes LIBRARY FONT OUT");
+    o_.library = o_.words[0];
+    const std::string out = o_.words[2];
+    const std::string ext = Extension(out);
+    if (ext != ".flf" && ext != ".tlf") return fail(out + ": the name ends in .flf or .tlf");
+    if (!load()) return 1;
+    const BannerFont* font = find(o_.words[1]);
+    if (!font) return 1;
+    const PreparedFont prepared(*font);
+    std::string error;
+    return WriteOutputFile(out, WriteFiglet(prepared, ext == ".tlf"), error) ? 0 : fail(error);
+  }
+
+  int usage(const std::string& why) {
+    warn(why);
+    s_.err << kUsage;
+    return 2;
+  }
+
+  Options o_;
+  std::filesystem::path demo_;
+  Streams s_;
+  std::vector<BannerFont> fonts_;
+};
+
+}  // namespace
+
+int RunBanner(const std::vector<std::string>& args, const std::filesystem::path& demo_library,
+              Streams streams) {
+  Options o;
+  auto usage = [&](const std::string& why) {
+    streams.err << "oxbanner: " << Printable(why) << "\n" << kUsage;
+    return 2;
+  };
+  bool options_end = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      o.words.push_back(a);
+      continue;
+    }
+    std::string v;
+    if (a == "--") {
+      options_end = true;
+    } else if (a == "--help" || a == "-h") {
+      streams.out << kUsage << "\n" << kHelp;
+      return 0;
+    } else if (a == "--version") {
+      streams.out << "oxbanner " << kVersion << "\n";
+      return 0;
+    } else if (a == "-l" || a == "-f" || a == "-o" || a == "--name") {
+      if (!value(v)) return usage(a + " needs a value");
+      (a == "-l" ? o.library : a == "-f" ? o.font : a == "-o" ? o.output : o.name) = v;
+    } else if (a == "-w") {
+      if (!value(v)) return usage("-w needs a width");
+      char* end = nullptr;
+      const long w = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || w < 0 || w > 100000) return usage("-w takes a width");
+      o.width = static_cast<int>(w);
+    } else if (a == "--plain") {
+      o.plain = true;
+    } else if (a == "--utf8") {
+      o.utf8 = true;
+    } else if (a == "--list") {
+      o.mode = Mode::kList;
+    } else if (a == "--import-figlet" || a == "--import-source") {
+      if (!value(o.input)) return usage(a + " needs a file");
+      o.mode = a == "--import-figlet" ? Mode::kImportFiglet : Mode::kImportSource;
+    } else if (a == "--export-figlet") {
+      o.mode = Mode::kExportFiglet;
+    } else {
+      return usage("unknown option " + a);
+    }
+  }
+  if ((o.mode == Mode::kList || o.mode == Mode::kImportFiglet || o.mode == Mode::kImportSource) &&
+      !o.words.empty()) {
+    return usage("no text goes with this command");
+  }
+  return Command(std::move(o), demo_library, streams).run();
+}
+
+}  // namespace oxbanner

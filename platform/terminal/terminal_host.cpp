@@ -69,6 +69,30 @@ int bufferedKeys(pc::Machine& m) {
   return ((tail - head + size) % size) / 2;
 }
 
+// Keys the BIOS buffer holds when full: one place always stays free.
+int bufferCapacity(pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
+  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
+  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
+  return size / 2 - 1;
+}
+
+// Whether the key puts something into the BIOS buffer (shift keys and releases do not).
+bool storesAKey(const KeyEvent& e) {
+  switch (e.kind) {
+    case KeyEvent::Kind::kStroke:
+    case KeyEvent::Kind::kText:
+    case KeyEvent::Kind::kChar:
+      return true;
+    case KeyEvent::Kind::kDown:
+      return e.key.scan != pc::scan::kLeftShift && e.key.scan != pc::scan::kRightShift &&
+             e.key.scan != pc::scan::kCtrl && e.key.scan != pc::scan::kAlt;
+    default:
+      return false;
+  }
+}
+
 // Monochrome attributes in the colours that look the same in a terminal.
 uint8_t monoToColour(uint8_t a) {
   const uint8_t blink = a & 0x80;
@@ -246,6 +270,10 @@ void TerminalHost::ringForTones(pc::Machine& m) {
   const auto& tones = m.speaker().tones();
   if (tones.size() <= tones_seen_) return;
   tones_seen_ = tones.size();
+  bell();
+}
+
+void TerminalHost::bell() {
   if (!options_.bell) return;
   const auto now = Clock::now();
   if (now - last_bell_ < kBellSpacing) return;
@@ -363,7 +391,7 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
     }
     queued_.push_back({e, burst || e.kind == KeyEvent::Kind::kText});
   }
-  if (refused && options_.bell) tty_.write("\a");
+  if (refused) bell();
   feedQueuedKeys(m);
 }
 
@@ -376,6 +404,8 @@ void TerminalHost::feedQueuedKeys(pc::Machine& m) {
         holding_ = true;
         return;
       }
+      // A key going into a full buffer is lost there, and the PC beeps, as its BIOS does.
+      if (bufferedKeys(m) >= bufferCapacity(m) && storesAKey(queued_.front().event)) bell();
       const std::vector<PcInput> next = feeder_.feed(queued_.front().event);
       queued_.pop_front();
       inputs_.insert(inputs_.end(), next.begin(), next.end());

@@ -42,6 +42,7 @@ class TerminalHost : public pc::Host {
   void showScreen(pc::Machine& m);
   void draw(pc::Machine& m);
   void ringForTones(pc::Machine& m);
+  void bell();  // the terminal's bell, at most four times a second
   void takeInput(pc::Machine& m, int timeout_ms, bool& input_ended);
   void apply(pc::Machine& m, const std::vector<PcInput>& inputs);
   void pollConsoleShiftKeys(pc::Machine& m);

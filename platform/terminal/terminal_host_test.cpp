@@ -177,26 +177,31 @@ TEST(TerminalHost, HotKeyChordReachesAKeyboardHook) {
 }
 
 // A program that takes keys through its own INT 9 handler and never reads the BIOS buffer (a
-// scan-code capture) still gets every key: once the full buffer stops moving, keys go on.
+// scan-code capture) still gets every key: once it has waited a while without taking a key from
+// the full buffer, keys go on.
 TEST(TerminalHost, KeysKeepComingToAProgramThatNeverEmptiesTheBiosBuffer) {
   FakeTerminal t(80, 25);
   pc::Machine m;
   constexpr int kKeys = 20;
   int makes = 0;
   t.type(std::string(kKeys, 'w'));
-  runIn(t, m, {"SCANS", 0x10000, [&](pc::Process& p) {
-                 pc::Machine& mm = p.machine();
-                 const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
-                 mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
-                   if (mm.in(pc::port::kKeyboardData) < 0x80) ++makes;
-                   mm.callInterruptHandler(old, r);
-                 }));
-                 pc::Console con(mm);
-                 for (int waited = 0; makes < kKeys && waited < 3000; waited += 10) con.delay(10);
-                 mm.setVector(pc::irq::kKeyboard, old);
-                 return 0;
-               }});
+  const Outcome run =
+      runIn(t, m, {"SCANS", 0x10000, [&](pc::Process& p) {
+                     pc::Machine& mm = p.machine();
+                     const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
+                     mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
+                       if (mm.in(pc::port::kKeyboardData) < 0x80) ++makes;
+                       mm.callInterruptHandler(old, r);
+                     }));
+                     pc::Console con(mm);
+                     for (int waited = 0; makes < kKeys && waited < 3000; waited += 10)
+                       con.delay(10);
+                     mm.setVector(pc::irq::kKeyboard, old);
+                     return 0;
+                   }});
   EXPECT_EQ(makes, kKeys);
+  // The keys past the fifteen the BIOS buffer holds are lost there, with the PC's beep.
+  EXPECT_NE(run.output.find('\a'), std::string::npos);
 }
 
 // A program that reads a key and then asks the BIOS for the shift flags, as a symbol editor

@@ -54,6 +54,7 @@ constexpr size_t kBurstKeys = 4;
 // Keys held in the host at most (a paste of about 1 MB of text); the rest of a paste past it is
 // refused with a bell.
 constexpr size_t kMaxHeldKeys = size_t{1} << 20;
+
 uint16_t bufferHead(pc::Machine& m) {
   return m.memory().read16(pc::bda::at(pc::bda::kKeyBufferHead));
 }
@@ -472,10 +473,11 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
     }
   }
   bool input_ended = false;
+  // Time the program spends waiting while keys wait for room counts towards its stall.
+  const bool holding = holding_;
   const auto wait_started = Clock::now();
   takeInput(m, timeout_ms, input_ended);
-  // Time the program spent waiting while keys waited for room counts towards its stall.
-  if (holding_) waited_full_ += Clock::now() - wait_started;
+  if (holding) waited_full_ += Clock::now() - wait_started;
   if (leave_requested_) throw pc::MachineHalted{"left with Ctrl-] q", kLeftExitCode};
   const uint64_t reached = virtualNow(Clock::now());
   if (reached > m.now()) m.advanceTo(reached);

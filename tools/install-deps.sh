@@ -32,6 +32,7 @@ if [ "$purpose" = test ]; then
   # The keys test in real terminal emulators (tools/keys/terminals_test.sh).
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xdotool >/dev/null || need+=(xdotool)
+  command -v xclip >/dev/null || need+=(xclip)
   for terminal in xterm kitty alacritty; do
     command -v $terminal >/dev/null || need+=($terminal)
   done

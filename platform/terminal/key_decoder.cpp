@@ -364,13 +364,24 @@ class Decoder {
   explicit Decoder(const DecodeContext& ctx) : ctx_(ctx) {}
 
   Decoded run(std::string_view bytes) {
+    in_paste_ = ctx_.in_paste;
     size_t pos = 0;
     while (pos < bytes.size()) {
-      const size_t used = one(bytes.substr(pos), 0);
+      const std::string_view rest = bytes.substr(pos);
+      size_t used = 0;
+      if (in_paste_) {
+        used = pasted(rest);
+      } else if (rest.starts_with(kPasteStartBytes)) {
+        in_paste_ = true;
+        used = kPasteStartBytes.size();
+      } else {
+        used = one(rest, 0);
+      }
       if (used == 0) break;
       pos += used;
     }
     out_.consumed = pos;
+    out_.in_paste = in_paste_;
     return std::move(out_);
   }
 
@@ -398,7 +409,50 @@ class Decoder {
     return utf8(b);
   }
 
+  // One byte of pasted text; 0 when more are needed.
+  size_t pasted(std::string_view b) {
+    const uint8_t c = static_cast<uint8_t>(b[0]);
+    if (c == kEsc) {
+      const size_t n = std::min(b.size(), kPasteEndBytes.size());
+      if (b.substr(0, n) == kPasteEndBytes.substr(0, n)) {
+        if (n < kPasteEndBytes.size()) return 0;  // the end may be on its way
+        in_paste_ = false;
+        return n;
+      }
+      text(c);
+      return 1;
+    }
+    // A line ends in CR, LF or CR LF: one Enter each way.
+    if (c == kReturn) {
+      if (b.size() < 2) return 0;
+      text(kReturn);
+      return b[1] == kLineFeed ? 2 : 1;
+    }
+    if (c == kLineFeed) {
+      text(kReturn);
+      return 1;
+    }
+    if (c < 0x80) {
+      text(c);
+      return 1;
+    }
+    return utf8(b, [this](char32_t cp) {
+      if (cp < 0x80) {
+        text(static_cast<uint8_t>(cp));
+      } else if (auto pcchar = pcCharacter(cp)) {
+        text(*pcchar);
+      }
+    });
+  }
+
+  void text(uint8_t ch) { out_.events.push_back(KeyEvent{KeyEvent::Kind::kText, {}, false, ch}); }
+
   size_t utf8(std::string_view b) {
+    return utf8(b, [this](char32_t cp) { character(cp); });
+  }
+
+  template <typename Take>
+  size_t utf8(std::string_view b, Take take) {
     const uint8_t lead = static_cast<uint8_t>(b[0]);
     size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     if (n == 1) return 1;  // a stray continuation byte
@@ -414,7 +468,7 @@ class Decoder {
       if ((cont & 0xC0) != 0x80) return i;  // broken: drop what came so far
       cp = (cp << 6) | (cont & 0x3F);
     }
-    character(cp);
+    take(cp);
     return n;
   }
 
@@ -442,6 +496,9 @@ class Decoder {
     for (;;) {
       if (pos >= b.size()) return wait();
       const std::string_view rest = b.substr(pos);
+      // Text pasted instead of a key: the prefix is dropped and the paste goes in as text.
+      if (rest.starts_with(kPasteStartBytes)) return pos;
+      if (!timedOut() && kPasteStartBytes.starts_with(rest)) return wait();
       if (const size_t again = prefixLength(rest)) {
         stroke(keyForControl(kPrefixByte), 0);
         return pos + again;
@@ -463,6 +520,7 @@ class Decoder {
           if (isModifierKey(e.key)) break;
           continue;
         case KeyEvent::Kind::kChar:
+        case KeyEvent::Kind::kText:
           return pos;  // no key of the PC types it, so it cannot take Alt either
         case KeyEvent::Kind::kKittyFlags:
         case KeyEvent::Kind::kLeave:
@@ -649,6 +707,7 @@ class Decoder {
   const DecodeContext& ctx_;
   Decoded out_;
   int alt_nesting_ = 0;
+  bool in_paste_ = false;
 };
 
 }  // namespace

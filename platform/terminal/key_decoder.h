@@ -1,6 +1,7 @@
 // Terminal input to PC keys. The decoder is a pure function of the bytes received so far and of
-// the time since the last of them: it understands the legacy and xterm-modified escape
-// sequences, the kitty keyboard protocol, UTF-8 text and the fallback prefix key.
+// the time since the last of them (and of whether a bracketed paste is still open): it
+// understands the legacy and xterm-modified escape sequences, the kitty keyboard protocol, UTF-8
+// text, bracketed pastes and the fallback prefix key.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,7 @@ struct KeyEvent {
     kDown,        // the key goes down (kitty reports each press, repeat and release)
     kUp,          // the key goes up
     kChar,        // a code page 437 character that no US key types
+    kText,        // a code page 437 character of pasted text, in `ch` (line ends are 0Dh)
     kKittyFlags,  // the terminal answered the kitty protocol query; `ch` holds its flags
     kLeave,       // Ctrl-] then q: the user leaves, whatever the program is doing
   };
@@ -30,12 +32,19 @@ struct DecodeContext {
   uint64_t quiet_ns = 0;      // time since the last byte arrived
   bool kitty_events = false;  // the terminal reports releases in the kitty protocol
   uint8_t console_mods = 0;   // pc::mod bits the Linux console reports held right now
+  bool in_paste = false;      // a bracketed paste began and has not yet ended
 };
 
 struct Decoded {
   std::vector<KeyEvent> events;
-  size_t consumed = 0;  // bytes used; the rest is an unfinished sequence, kept for later
+  size_t consumed = 0;    // bytes used; the rest is an unfinished sequence, kept for later
+  bool in_paste = false;  // the paste is still open after the bytes used
 };
+
+// Bracketed paste (switched on by the terminal set-up): the terminal sends pasted text between
+// these, so that it is taken as text, never as keys with the modifiers of the paste shortcut.
+inline constexpr std::string_view kPasteStartBytes = "\x1b[200~";
+inline constexpr std::string_view kPasteEndBytes = "\x1b[201~";
 
 // How long an unfinished sequence may wait for its next byte before it is taken as typed
 // (a lone Esc, Alt-[).

@@ -110,7 +110,7 @@ TEST(KeyDecoder, XtermSequencesBecomePcStrokes) {
            {S(scan::kA, mod::kCtrl | mod::kShift)}},
           {"CSI u without kitty events", "\x1b[104;3u", {S(keyOf('h'), mod::kAlt)}},
           {"several keys in one read", "ab\x1b[A", {S(scan::kA), S(keyOf('b')), G(scan::kUp)}},
-          {"bracketed paste markers vanish", "\x1b[200~a\x1b[201~", {S(scan::kA)}},
+          {"a stray paste end mark vanishes", "\x1b[201~a", {S(scan::kA)}},
       },
       {});
 }
@@ -352,6 +352,71 @@ TEST(KeyDecoder, PastedRunOfEscAndPrefixKeysDecodesWithoutRunningOutOfStack) {
       Chord(Kind::kUp, scan::kRightShift), Chord(Kind::kUp, scan::kCtrl)};
   ASSERT_GE(d.events.size(), hot_key.size());
   EXPECT_EQ(std::vector<KeyEvent>(d.events.end() - 4, d.events.end()), hot_key);
+}
+
+KeyEvent T(uint8_t c) {
+  return {Kind::kText, {}, false, c};
+}
+
+TEST(KeyDecoder, BracketedPasteIsTextWhateverItsBytesLookLike) {
+  const std::string end(kPasteEndBytes);
+  const struct {
+    const char* what;
+    bool in_paste;  // a paste is open before the bytes
+    std::string bytes;
+    std::vector<KeyEvent> expect;
+    size_t left;  // bytes kept for later
+    bool still_in_paste;
+  } cases[] = {
+      {"text between the marks", false, "\x1b[200~aB1" + end, {T('a'), T('B'), T('1')}, 0, false},
+      {"keys around a paste",
+       false,
+       "x\x1b[200~y" + end + "\x1b[A",
+       {S(keyOf('x')), T('y'), G(scan::kUp)},
+       0,
+       false},
+      {"line ends in each spelling are one Enter each",
+       true,
+       "a\r\nb\nc\rd" + end,
+       {T('a'), T('\r'), T('b'), T('\r'), T('c'), T('\r'), T('d')},
+       0,
+       false},
+      {"controls and escape sequences are text",
+       true,
+       "\t\x01\x1b[A" + end,
+       {T('\t'), T(0x01), T(0x1B), T('['), T('A')},
+       0,
+       false},
+      {"the prefix key is text in a paste",
+       true,
+       "\x1d"
+       "5" +
+           end,
+       {T(0x1D), T('5')},
+       0,
+       false},
+      {"UTF-8 as code page 437", true, "\xc3\xa9\xe2\x96\x91" + end, {T(0x82), T(0xB0)}, 0, false},
+      {"the paste goes on in the next read", false, "\x1b[200~ab", {T('a'), T('b')}, 0, true},
+      {"a split end mark waits", true, "ab\x1b[20", {T('a'), T('b')}, 4, true},
+      {"a CR at the end waits for a LF", true, "a\r", {T('a')}, 1, true},
+      {"a split UTF-8 character waits", true, "a\xe2\x96", {T('a')}, 2, true},
+      {"the prefix then a paste: the paste is text",
+       false,
+       "\x1d\x1b[200~"
+       "5a" +
+           end,
+       {T('5'), T('a')},
+       0,
+       false},
+  };
+  for (const auto& c : cases) {
+    DecodeContext ctx;
+    ctx.in_paste = c.in_paste;
+    const Decoded d = decodeKeys(c.bytes, ctx);
+    EXPECT_EQ(d.events, c.expect) << c.what;
+    EXPECT_EQ(c.bytes.size() - d.consumed, c.left) << c.what;
+    EXPECT_EQ(d.in_paste, c.still_in_paste) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/terminal/key_feeder.h"
 
 #include <array>
+#include <optional>
 
 namespace term {
 namespace {
@@ -39,6 +40,24 @@ constexpr PcInput kPause{PcInput::Kind::kPause, 0, false};
 
 size_t keyIndex(uint8_t s, bool extended) {
   return (s & 0x7F) | (extended ? 0x80 : 0);
+}
+
+constexpr uint8_t kReturnChar = 0x0D;
+constexpr uint8_t kTabChar = 0x09;
+constexpr uint8_t kBackspaceChar = 0x08;
+constexpr uint8_t kEscChar = 0x1B;
+constexpr uint8_t kDelChar = 0x7F;
+
+// The key a character of pasted text types: line ends are Enter and TAB is Tab; every other
+// control character is its Ctrl key (a backspace or an escape in the text is no Backspace or Esc
+// key pressed).
+std::optional<pc::Stroke> pastedKey(uint8_t ch) {
+  if (ch == kReturnChar) return pc::Stroke{scan::kEnter};
+  if (ch == kTabChar) return pc::Stroke{scan::kTab};
+  if (ch == kBackspaceChar) return pc::Stroke{pc::strokeForChar('h')->scan, false, mod::kCtrl};
+  if (ch == kEscChar) return pc::Stroke{scan::kLeftBracket, false, mod::kCtrl};
+  if (ch == kDelChar) return pc::Stroke{scan::kBackspace, false, mod::kCtrl};
+  return pc::strokeForChar(ch);
 }
 
 }  // namespace
@@ -99,33 +118,17 @@ void KeyFeeder::reconcile(std::vector<PcInput>& out, uint8_t mods) {
 std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
   std::vector<PcInput> out;
   switch (e.kind) {
-    case KeyEvent::Kind::kStroke: {
-      // Shift keys a stroke left held stay for the next stroke that wants them (a repeat);
-      // any other key lets them go first. Keys the user holds stay held.
-      releaseLingering(out, e.key.mods);
-      const uint8_t have = heldMods();
-      bool added = false;
-      auto need = [&](uint8_t bit, uint8_t s, bool satisfied) {
-        if ((e.key.mods & bit) && !satisfied) {
-          press(out, s, false);
-          lingering_ |= static_cast<uint8_t>(1u << modifierIndex(s, false));
-          added = true;
-        }
-      };
-      need(mod::kCtrl, scan::kCtrl, have & mod::kCtrl);
-      need(mod::kAlt, scan::kAlt, have & mod::kAlt);
-      need(mod::kShift, scan::kLeftShift, (have & kAnyShift) && !(e.key.mods & mod::kRightShift));
-      need(mod::kRightShift, scan::kRightShift, have & mod::kRightShift);
-      if (added) out.push_back(kPause);
-      out.push_back({PcInput::Kind::kPress, e.key.scan, e.key.extended});
-      out.push_back({PcInput::Kind::kRelease, e.key.scan, e.key.extended});
+    case KeyEvent::Kind::kStroke:
+      stroke(out, e.key);
       break;
-    }
     case KeyEvent::Kind::kDown:
       if (int i = modifierIndex(e.key.scan, e.key.extended); i >= 0) {
-        // The user holds it now; a stroke's other leftovers go, so no chord is made of them.
-        releaseLingering(out, kModifierKeys[static_cast<size_t>(i)].mod_bit);
-        lingering_ &= static_cast<uint8_t>(~(1u << i));
+        // A chord of its own: a stroke's leftovers go first, and the program sees them go, so
+        // that a screen waiting for Ctrl to be let go takes this press as a new one.
+        if (lingering_ != 0) {
+          releaseLingering(out, 0);
+          out.push_back(kPause);
+        }
         // A held modifier's repeats do not reach the PC twice.
         if (!(held_ & (1u << i))) {
           press(out, e.key.scan, e.key.extended);
@@ -156,11 +159,75 @@ std::vector<PcInput> KeyFeeder::feed(const KeyEvent& e) {
       releaseLingering(out, 0);
       out.push_back({PcInput::Kind::kStoreChar, e.ch, false});
       break;
+    case KeyEvent::Kind::kText:
+      text(out, e.ch);
+      break;
     case KeyEvent::Kind::kKittyFlags:
     case KeyEvent::Kind::kLeave:
       break;
   }
   return out;
+}
+
+void KeyFeeder::stroke(std::vector<PcInput>& out, const pc::Stroke& key) {
+  if (lingering_ != 0) {
+    // The same stroke again is the terminal repeating a held key: it stays under the one press.
+    if (key == lingering_key_) {
+      ++repeats_;
+      out.push_back({PcInput::Kind::kPress, key.scan, key.extended});
+      out.push_back({PcInput::Kind::kRelease, key.scan, key.extended});
+      return;
+    }
+    // Any other key or chord ends the linger at once. When it wants modifiers of its own, the
+    // program first sees the old ones let go (a screen waiting for Ctrl to go up takes the
+    // next Ctrl chord as a new one).
+    releaseLingering(out, 0);
+    if (key.mods != 0) out.push_back(kPause);
+  }
+  const uint8_t have = heldMods();
+  uint8_t added = 0;
+  auto need = [&](uint8_t bit, uint8_t s, bool satisfied) {
+    if ((key.mods & bit) && !satisfied) {
+      press(out, s, false);
+      added |= static_cast<uint8_t>(1u << modifierIndex(s, false));
+    }
+  };
+  need(mod::kCtrl, scan::kCtrl, have & mod::kCtrl);
+  need(mod::kAlt, scan::kAlt, have & mod::kAlt);
+  need(mod::kShift, scan::kLeftShift, (have & kAnyShift) && !(key.mods & mod::kRightShift));
+  need(mod::kRightShift, scan::kRightShift, have & mod::kRightShift);
+  if (added != 0) {
+    out.push_back(kPause);
+    lingering_ = added;
+    lingering_key_ = key;
+    repeats_ = 0;
+  }
+  out.push_back({PcInput::Kind::kPress, key.scan, key.extended});
+  out.push_back({PcInput::Kind::kRelease, key.scan, key.extended});
+}
+
+void KeyFeeder::text(std::vector<PcInput>& out, uint8_t ch) {
+  // Shift keys held for the paste shortcut (kitty reports them) or left by a stroke go up: the
+  // text is typed as it reads. Their releases, when they come, are dropped.
+  for (size_t i = kModifierKeys.size(); i-- > 0;) {
+    if (held_ & (1u << i)) release(out, kModifierKeys[i].scan, kModifierKeys[i].extended);
+  }
+  if (ch >= 0x80) {
+    out.push_back({PcInput::Kind::kStoreChar, ch, false});
+    return;
+  }
+  const std::optional<pc::Stroke> key = pastedKey(ch);
+  if (!key) return;
+  // The character's own shift keys, pressed and let go around it, the way the BIOS sees a
+  // typist's: no turn in between, so a long paste goes at the pace the program reads.
+  const bool ctrl = key->mods & mod::kCtrl;
+  const bool shift = key->mods & mod::kShift;
+  if (ctrl) out.push_back({PcInput::Kind::kPress, scan::kCtrl, false});
+  if (shift) out.push_back({PcInput::Kind::kPress, scan::kLeftShift, false});
+  out.push_back({PcInput::Kind::kPress, key->scan, key->extended});
+  out.push_back({PcInput::Kind::kRelease, key->scan, key->extended});
+  if (shift) out.push_back({PcInput::Kind::kRelease, scan::kLeftShift, false});
+  if (ctrl) out.push_back({PcInput::Kind::kRelease, scan::kCtrl, false});
 }
 
 std::vector<PcInput> KeyFeeder::releaseAll() {

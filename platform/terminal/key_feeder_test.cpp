@@ -44,12 +44,52 @@ TEST(KeyFeeder, RepeatedStrokeStaysUnderOneModifierPress) {
   KeyFeeder f;
   EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl, true)),
             (std::vector<PcInput>{P(scan::kCtrl), kTurn, P(scan::kUp, true), R(scan::kUp, true)}));
+  EXPECT_FALSE(f.repeating());
   EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl, true)),
             (std::vector<PcInput>{P(scan::kUp, true), R(scan::kUp, true)}));
-  // Ctrl-Alt-Up keeps Ctrl and adds Alt; the quiet spell after it lets both go.
-  EXPECT_EQ(f.feed(stroke(scan::kUp, mod::kCtrl | mod::kAlt, true)),
-            (std::vector<PcInput>{P(scan::kAlt), kTurn, P(scan::kUp, true), R(scan::kUp, true)}));
-  EXPECT_EQ(f.releaseLingering(), (std::vector<PcInput>{R(scan::kAlt), R(scan::kCtrl)}));
+  EXPECT_TRUE(f.repeating());
+  EXPECT_EQ(f.releaseLingering(), (std::vector<PcInput>{R(scan::kCtrl)}));
+  EXPECT_EQ(f.heldMods(), 0);
+}
+
+// Two chords in a row (Ctrl-Up then Ctrl-Down, as a keyboard set-up screen asks for them): the
+// program sees Ctrl go up between them, so it takes the second as a chord of its own.
+TEST(KeyFeeder, AnotherKeyOrChordEndsTheLingerAtOnce) {
+  KeyFeeder f;
+  f.feed(stroke(scan::kUp, mod::kCtrl, true));
+  EXPECT_EQ(f.feed(stroke(scan::kDown, mod::kCtrl, true)),
+            (std::vector<PcInput>{R(scan::kCtrl), kTurn, P(scan::kCtrl), kTurn,
+                                  P(scan::kDown, true), R(scan::kDown, true)}));
+  EXPECT_EQ(f.feed(stroke(scan::kDown, mod::kCtrl | mod::kAlt, true)),
+            (std::vector<PcInput>{R(scan::kCtrl), kTurn, P(scan::kCtrl), P(scan::kAlt), kTurn,
+                                  P(scan::kDown, true), R(scan::kDown, true)}));
+  // A chord of shift keys alone (the fallback prefix's) starts from nothing held.
+  EXPECT_EQ(f.feed(down(scan::kCtrl)),
+            (std::vector<PcInput>{R(scan::kAlt), R(scan::kCtrl), kTurn, P(scan::kCtrl), kTurn}));
+  EXPECT_FALSE(f.lingering());
+}
+
+TEST(KeyFeeder, PastedTextIsTypedWithoutTheShiftKeysOfTheShortcut) {
+  KeyFeeder f;
+  // Ctrl and Shift held for Ctrl+Shift+V, as kitty reports them.
+  f.feed(down(scan::kCtrl));
+  f.feed(down(scan::kLeftShift));
+  auto text = [](uint8_t c) { return KeyEvent{Kind::kText, {}, false, c}; };
+  EXPECT_EQ(f.feed(text('a')),
+            (std::vector<PcInput>{R(scan::kCtrl), R(scan::kLeftShift), P(scan::kA), R(scan::kA)}));
+  // Each character brings its own shift keys and lets them go at once, with no turn between.
+  EXPECT_EQ(f.feed(text(')')), (std::vector<PcInput>{P(scan::kLeftShift), P(scan::k0), R(scan::k0),
+                                                     R(scan::kLeftShift)}));
+  EXPECT_EQ(f.feed(text('\r')), (std::vector<PcInput>{P(scan::kEnter), R(scan::kEnter)}));
+  EXPECT_EQ(f.feed(text('\t')), (std::vector<PcInput>{P(scan::kTab), R(scan::kTab)}));
+  // Other control characters are their Ctrl keys, a backspace and an escape too.
+  const uint8_t h = pc::strokeForChar('h')->scan;
+  EXPECT_EQ(f.feed(text(0x08)), (std::vector<PcInput>{P(scan::kCtrl), P(h), R(h), R(scan::kCtrl)}));
+  EXPECT_EQ(f.feed(text(0x1B)), (std::vector<PcInput>{P(scan::kCtrl), P(scan::kLeftBracket),
+                                                      R(scan::kLeftBracket), R(scan::kCtrl)}));
+  EXPECT_EQ(f.feed(text(0xB0)), (std::vector<PcInput>{{PcInput::Kind::kStoreChar, 0xB0, false}}));
+  // The shortcut's releases, when they come, find nothing to let go.
+  EXPECT_TRUE(f.feed(up(scan::kLeftShift)).empty());
   EXPECT_EQ(f.heldMods(), 0);
 }
 

@@ -18,9 +18,11 @@ constexpr uint64_t kNsPerMs = 1'000'000;
 // A program polling the keyboard gets its turn back this often, whatever the timer does.
 constexpr int kKeyPollWaitMs = 5;
 // Shift keys a stroke pressed are let go once the terminal has been quiet this long: longer
-// than the usual delay before a held key starts repeating, so that the repeats of Ctrl-Up,
-// which a terminal sends as whole strokes, come under one Ctrl press.
+// than the usual delay before a held key starts repeating (660 ms in X), so that the repeats of
+// Ctrl-Up, which a terminal sends as whole strokes, come under one Ctrl press. Once the repeats
+// come, a pause of a few of their intervals means the key was let go.
 constexpr auto kStrokeModifiersLinger = std::chrono::milliseconds(800);
+constexpr auto kRepeatModifiersLinger = std::chrono::milliseconds(200);
 // Leaving with Ctrl-] q ends the command as an interrupt from the keyboard would (128 + SIGINT).
 constexpr int kLeftExitCode = 130;
 // The Linux console's shift keys are looked at this often while nothing else happens.
@@ -36,12 +38,22 @@ constexpr int kCursorLineMask = 0x1F;
 constexpr int kTallCursorLines = 3;
 
 // Keys go into the BIOS buffer (15 keys) only while it has room; the rest wait in the host, as
-// a paste or a burst from a terminal multiplexer would otherwise overflow it. They wait only
-// while the program empties the buffer: one that reads the keyboard its own way (through INT 9)
-// never does, and then keys go on to the PC, whose BIOS drops what does not fit, as a PC's does.
+// a paste or a burst after a chord would otherwise overflow it. They wait only while the program
+// empties the buffer: one that reads the keyboard its own way (through INT 9) never does. Once
+// the program has spent this long waiting (for a tick, a delay or a shift key; time it spends
+// busy does not count) with the buffer full and taken no key from it, typed keys go on to the
+// PC, whose BIOS drops what does not fit, as a PC's does; pasted text waits longer, as a program
+// busy with a key (a message shown for a second) must not lose the rest of a paste.
 constexpr int kBufferedKeysAllowed = 8;
-constexpr auto kBufferStalled = std::chrono::milliseconds(250);
+constexpr auto kTypedKeysStall = std::chrono::milliseconds(250);
+constexpr auto kPastedKeysStall = std::chrono::seconds(2);
 constexpr int kHeldKeysRecheckMs = 50;
+// More keys than this in one read are a paste the terminal did not mark (no bracketed paste, or
+// a multiplexer passing a burst on): no typist is that fast.
+constexpr size_t kBurstKeys = 4;
+// Keys held in the host at most (a paste of about 1 MB of text); the rest of a paste past it is
+// refused with a bell.
+constexpr size_t kMaxHeldKeys = size_t{1} << 20;
 
 uint16_t bufferHead(pc::Machine& m) {
   return m.memory().read16(pc::bda::at(pc::bda::kKeyBufferHead));
@@ -56,6 +68,30 @@ int bufferedKeys(pc::Machine& m) {
   // A BIOS data area that names no buffer of its own has the one at 0040:001E.
   const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
   return ((tail - head + size) % size) / 2;
+}
+
+// Keys the BIOS buffer holds when full: one place always stays free.
+int bufferCapacity(pc::Machine& m) {
+  const pc::Memory& mem = m.memory();
+  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
+  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
+  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
+  return size / 2 - 1;
+}
+
+// Whether the key puts something into the BIOS buffer (shift keys and releases do not).
+bool storesAKey(const KeyEvent& e) {
+  switch (e.kind) {
+    case KeyEvent::Kind::kStroke:
+    case KeyEvent::Kind::kText:
+    case KeyEvent::Kind::kChar:
+      return true;
+    case KeyEvent::Kind::kDown:
+      return e.key.scan != pc::scan::kLeftShift && e.key.scan != pc::scan::kRightShift &&
+             e.key.scan != pc::scan::kCtrl && e.key.scan != pc::scan::kAlt;
+    default:
+      return false;
+  }
 }
 
 // Monochrome attributes in the colours that look the same in a terminal.
@@ -235,6 +271,10 @@ void TerminalHost::ringForTones(pc::Machine& m) {
   const auto& tones = m.speaker().tones();
   if (tones.size() <= tones_seen_) return;
   tones_seen_ = tones.size();
+  bell();
+}
+
+void TerminalHost::bell() {
   if (!options_.bell) return;
   const auto now = Clock::now();
   if (now - last_bell_ < kBellSpacing) return;
@@ -297,8 +337,9 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   }
   if (linux_console_)
     timeout_ms = timeout_ms < 0 ? kConsolePollMs : std::min(timeout_ms, kConsolePollMs);
+  const auto linger = feeder_.repeating() ? kRepeatModifiersLinger : kStrokeModifiersLinger;
   if (feeder_.lingering()) {
-    const auto left = kStrokeModifiersLinger - (Clock::now() - last_byte_);
+    const auto left = linger - (Clock::now() - last_byte_);
     const int left_ms = static_cast<int>(std::max<int64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0));
     timeout_ms = timeout_ms < 0 ? left_ms : std::min(timeout_ms, left_ms);
@@ -312,7 +353,7 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   if (reached > m.now()) m.advanceTo(reached);
   pollConsoleShiftKeys(m);
   if (feeder_.lingering() && pending_.empty() && queued_.empty() && inputs_.empty() &&
-      now - last_byte_ >= kStrokeModifiersLinger) {
+      now - last_byte_ >= linger) {
     apply(m, feeder_.releaseLingering());
   }
   if (pending_.empty()) return;
@@ -322,8 +363,16 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   if (input_ended) ctx.quiet_ns = kEscapeTimeoutNs;
   ctx.kitty_events = kitty_events_;
   ctx.console_mods = console_mods_;
+  ctx.in_paste = in_paste_;
   Decoded d = decodeKeys(pending_, ctx);
   pending_.erase(0, d.consumed);
+  in_paste_ = d.in_paste;
+  bool refused = false;
+  const size_t typed =
+      static_cast<size_t>(std::count_if(d.events.begin(), d.events.end(), [](const KeyEvent& e) {
+        return e.kind == KeyEvent::Kind::kStroke || e.kind == KeyEvent::Kind::kChar;
+      }));
+  const bool burst = typed > kBurstKeys;
   for (const KeyEvent& e : d.events) {
     if (e.kind == KeyEvent::Kind::kLeave) {
       leave_requested_ = true;
@@ -334,16 +383,31 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
       kitty_events_ = e.ch & 2;
       continue;
     }
-    queued_.push_back(e);
+    // Keys typed while the PC screen cannot be shown would reach the program blindly; only
+    // releases go on, so that no key stays held.
+    const bool release = e.kind == KeyEvent::Kind::kUp;
+    if ((too_small_ && !release) || (queued_.size() >= kMaxHeldKeys && !release)) {
+      refused = true;
+      continue;
+    }
+    queued_.push_back({e, burst || e.kind == KeyEvent::Kind::kText});
   }
+  if (refused) bell();
   feedQueuedKeys(m);
 }
 
 void TerminalHost::feedQueuedKeys(pc::Machine& m) {
+  holding_ = false;
   for (;;) {
     if (inputs_.empty()) {
-      if (queued_.empty() || bufferFull(m)) return;
-      const std::vector<PcInput> next = feeder_.feed(queued_.front());
+      if (queued_.empty()) return;
+      if (!roomFor(m, queued_.front().pasted)) {
+        holding_ = true;
+        return;
+      }
+      // A key going into a full buffer is lost there, and the PC beeps, as its BIOS does.
+      if (bufferedKeys(m) >= bufferCapacity(m) && storesAKey(queued_.front().event)) bell();
+      const std::vector<PcInput> next = feeder_.feed(queued_.front().event);
       queued_.pop_front();
       inputs_.insert(inputs_.end(), next.begin(), next.end());
       continue;
@@ -361,13 +425,16 @@ void TerminalHost::feedQueuedKeys(pc::Machine& m) {
   }
 }
 
-bool TerminalHost::bufferFull(pc::Machine& m) {
-  const auto now = Clock::now();
-  if (const uint16_t head = bufferHead(m); head != last_head_) {
+bool TerminalHost::roomFor(pc::Machine& m, bool pasted) {
+  const uint16_t head = bufferHead(m);
+  if (bufferedKeys(m) < kBufferedKeysAllowed || head != last_head_) {
     last_head_ = head;
-    head_moved_ = now;
+    waited_full_ = {};
+    if (bufferedKeys(m) < kBufferedKeysAllowed) return true;
   }
-  return bufferedKeys(m) >= kBufferedKeysAllowed && now - head_moved_ < kBufferStalled;
+  const auto stall = pasted ? std::chrono::duration_cast<Clock::duration>(kPastedKeysStall)
+                            : std::chrono::duration_cast<Clock::duration>(kTypedKeysStall);
+  return waited_full_ >= stall;
 }
 
 void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
@@ -406,7 +473,11 @@ void TerminalHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
     }
   }
   bool input_ended = false;
+  // Time the program spends waiting while keys wait for room counts towards its stall.
+  const bool holding = holding_;
+  const auto wait_started = Clock::now();
   takeInput(m, timeout_ms, input_ended);
+  if (holding) waited_full_ += Clock::now() - wait_started;
   if (leave_requested_) throw pc::MachineHalted{"left with Ctrl-] q", kLeftExitCode};
   const uint64_t reached = virtualNow(Clock::now());
   if (reached > m.now()) m.advanceTo(reached);

@@ -43,11 +43,13 @@ class TerminalHost : public pc::Host {
   void showScreen(pc::Machine& m);
   void draw(pc::Machine& m);
   void ringForTones(pc::Machine& m);
+  void bell();  // the terminal's bell, at most four times a second
   void takeInput(pc::Machine& m, int timeout_ms, bool& input_ended);
   void apply(pc::Machine& m, const std::vector<PcInput>& inputs);
   void pollConsoleShiftKeys(pc::Machine& m);
   void feedQueuedKeys(pc::Machine& m);
-  bool bufferFull(pc::Machine& m);
+  // Whether the next key (of a paste or typed) may go into the BIOS buffer now.
+  bool roomFor(pc::Machine& m, bool pasted);
 
   Tty& tty_;
   HostOptions options_;
@@ -61,17 +63,24 @@ class TerminalHost : public pc::Host {
   uint64_t virtual_base_ = 0;
   std::string pending_;  // input bytes of a sequence not yet complete
   Clock::time_point last_byte_{};
-  // The BIOS key buffer's head as last seen, and when it last moved (a key was read).
+  // The BIOS key buffer's head as last seen, and how long the program has waited since it last
+  // moved (a key was read) while keys were held for a full buffer.
   uint16_t last_head_ = 0;
-  Clock::time_point head_moved_{};
+  Clock::duration waited_full_{};
+  bool holding_ = false;   // keys wait for room in the BIOS buffer
+  bool in_paste_ = false;  // a bracketed paste is arriving
   bool kitty_events_ = false;
   bool linux_console_ = false;
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;
-  std::deque<KeyEvent> queued_;  // keys typed faster than the program takes them
-  std::deque<PcInput> inputs_;   // the rest of a key's presses and releases, after a pause
+  struct Queued {
+    KeyEvent event;
+    bool pasted = false;  // pasted text, or one of a burst of keys: held, never dropped
+  };
+  std::deque<Queued> queued_;     // keys typed or pasted faster than the program takes them
+  std::deque<PcInput> inputs_;    // the rest of a key's presses and releases, after a pause
   bool leave_requested_ = false;  // Ctrl-] then q arrived
-  bool fed_this_turn_ = false;   // inputs reached the PC since the program last waited
+  bool fed_this_turn_ = false;    // inputs reached the PC since the program last waited
   size_t tones_seen_ = 0;
   Clock::time_point last_bell_{};
   std::string held_output_;

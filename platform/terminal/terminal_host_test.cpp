@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -51,6 +52,14 @@ class FakeTerminal {
   int slave() const { return slave_; }
   void type(std::string_view bytes) {
     EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The window is resized: the new size, and the signal the terminal's program gets for it.
+  void resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    kill(getpid(), SIGWINCH);
   }
   std::string output() {
     // Let the reader drain what is still in flight.
@@ -168,26 +177,31 @@ TEST(TerminalHost, HotKeyChordReachesAKeyboardHook) {
 }
 
 // A program that takes keys through its own INT 9 handler and never reads the BIOS buffer (a
-// scan-code capture) still gets every key: once the full buffer stops moving, keys go on.
+// scan-code capture) still gets every key: once it has waited a while without taking a key from
+// the full buffer, keys go on.
 TEST(TerminalHost, KeysKeepComingToAProgramThatNeverEmptiesTheBiosBuffer) {
   FakeTerminal t(80, 25);
   pc::Machine m;
   constexpr int kKeys = 20;
   int makes = 0;
   t.type(std::string(kKeys, 'w'));
-  runIn(t, m, {"SCANS", 0x10000, [&](pc::Process& p) {
-                 pc::Machine& mm = p.machine();
-                 const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
-                 mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
-                   if (mm.in(pc::port::kKeyboardData) < 0x80) ++makes;
-                   mm.callInterruptHandler(old, r);
-                 }));
-                 pc::Console con(mm);
-                 for (int waited = 0; makes < kKeys && waited < 3000; waited += 10) con.delay(10);
-                 mm.setVector(pc::irq::kKeyboard, old);
-                 return 0;
-               }});
+  const Outcome run =
+      runIn(t, m, {"SCANS", 0x10000, [&](pc::Process& p) {
+                     pc::Machine& mm = p.machine();
+                     const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
+                     mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
+                       if (mm.in(pc::port::kKeyboardData) < 0x80) ++makes;
+                       mm.callInterruptHandler(old, r);
+                     }));
+                     pc::Console con(mm);
+                     for (int waited = 0; makes < kKeys && waited < 3000; waited += 10)
+                       con.delay(10);
+                     mm.setVector(pc::irq::kKeyboard, old);
+                     return 0;
+                   }});
   EXPECT_EQ(makes, kKeys);
+  // The keys past the fifteen the BIOS buffer holds are lost there, with the PC's beep.
+  EXPECT_NE(run.output.find('\a'), std::string::npos);
 }
 
 // A program that reads a key and then asks the BIOS for the shift flags, as a symbol editor
@@ -236,11 +250,132 @@ TEST(TerminalHost, SmallTerminalGetsAMessageInsteadOfTheScreen) {
   for (const auto& c : cases) {
     FakeTerminal t(c.columns, c.rows);
     pc::Machine m;
-    t.type("x\x1b");
+    // Keys typed while the screen cannot be shown ring the bell and never reach the program;
+    // made large enough, the window shows the screen at once, and keys go in again.
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      t.type("x");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      t.resize(80, 25);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      t.type("y\x1b");
+    });
     const Outcome run = runIn(t, m, {"ECHO", 0x10000, echoUntilEsc});
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Type:"), std::string::npos);
+    user.join();
+    const size_t message = run.output.find(c.message);
+    EXPECT_NE(message, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find('\a', message), std::string::npos) << "no bell for the key";
+    EXPECT_EQ(screenRow(m, 0), "Type:y");
+    EXPECT_NE(run.output.find("Type:", message), std::string::npos) << run.output;
   }
+}
+
+// Keys as a program reads them from INT 16h, an extended key as '#', until '~'; after the
+// hundredth it shows a message for 600 ms, reading nothing meanwhile.
+std::string readUntilTilde(pc::Process& p) {
+  pc::Console con(p.machine());
+  std::string keys;
+  for (;;) {
+    const uint8_t k = con.readKey();
+    if (k == '~') return keys;
+    if (k == 0) {
+      con.readKey();
+      keys += '#';
+    } else {
+      keys += static_cast<char>(k);
+    }
+    if (keys.size() == 100) con.delay(600);
+  }
+}
+
+// What xterm, kitty and plain terminals send around a paste (bracketed or not), with a pause
+// after the keys before it, as a user makes one.
+TEST(TerminalHost, PastesArriveWholeAndUnshifted) {
+  std::string text;
+  const std::string pattern = "abc XYZ 0123456789 )!@#$%^&*(-=[];',./\\`\r";
+  while (text.size() < 500) text += pattern;
+  text.resize(500);
+  const std::string bracketed = "\x1b[200~" + text + "\x1b[201~";
+  const std::string kitty = "\x1b[?27u";  // the answer to the query: events reported apart
+  const struct {
+    const char* what;
+    std::string before, paste, after;
+    std::string read_before;  // what the keys before the paste give the program
+  } cases[] = {
+      {"plain bytes after Ctrl-] 5",
+       "\x1d"
+       "5",
+       text, "", ""},
+      {"plain bytes after a Ctrl chord", "\x1b[1;5A", text, "", "#"},
+      {"xterm's Ctrl-] 5, bracketed", "\x1b[27;5;93~5", bracketed, "", ""},
+      {"xterm, Ctrl+Shift+V after Ctrl-Up", "\x1b[1;5A", bracketed, "", "#"},
+      {"kitty, Shift held for Shift+Insert", kitty + "\x1b[57441u", bracketed, "\x1b[57441;2:3u",
+       ""},
+      {"kitty, Ctrl and Shift held for Ctrl+Shift+V", kitty + "\x1b[57442u\x1b[57441;5u", bracketed,
+       "\x1b[57441;6:3u\x1b[57442;5:3u", ""},
+      {"kitty, after the hot key chord",
+       kitty + "\x1b[57442u\x1b[57447;5u\x1b[57447;6:3u\x1b[57442;5:3u", bracketed, "", ""},
+  };
+  for (const auto& c : cases) {
+    FakeTerminal t(80, 25);
+    pc::Machine m;
+    std::string read;
+    std::thread user([&] {
+      t.type(c.before);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      t.type(c.paste);
+      t.type(c.after + "~");
+    });
+    runIn(t, m, {"READ", 0x10000, [&](pc::Process& p) {
+                   read = readUntilTilde(p);
+                   return 0;
+                 }});
+    user.join();
+    EXPECT_EQ(read, c.read_before + text) << c.what;
+  }
+}
+
+// A screen that takes a chord as OXSETUP's keyboard set-up does: it waits for Ctrl, notes the
+// key pressed under it at interrupt 9, and waits for Ctrl to be let go before asking again.
+TEST(TerminalHost, TwoChordsInARowAreBothTaken) {
+  FakeTerminal t(80, 25);
+  pc::Machine m;
+  std::vector<uint8_t> taken;
+  std::thread user([&] {
+    t.type("\x1b[1;5A");  // Ctrl-Up in xterm, which reports no releases
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    t.type("\x1b[1;5B");  // Ctrl-Down
+  });
+  runIn(t, m, {"CHORDS", 0x10000, [&](pc::Process& p) {
+                 pc::Machine& mm = p.machine();
+                 uint8_t key = 0;
+                 const pc::FarPtr old = mm.vector(pc::irq::kKeyboard);
+                 mm.setVector(pc::irq::kKeyboard, p.placeHandler([&, old](pc::Regs& r) {
+                   const uint8_t code = mm.in(pc::port::kKeyboardData);
+                   if (code < 0x80 && code != pc::scan::kCtrl) key = code;
+                   mm.callInterruptHandler(old, r);
+                 }));
+                 auto ctrl = [&] {
+                   pc::Regs r;
+                   r.setAh(pc::keyboard_fn::kShiftFlags);
+                   mm.interrupt(pc::irq::kKeyboardService, r);
+                   return (r.al() & pc::shift::kCtrl) != 0;
+                 };
+                 for (int chord = 0; chord < 2; ++chord) {
+                   while (!ctrl()) {
+                   }
+                   key = 0;
+                   while (ctrl() && key == 0) {
+                   }
+                   taken.push_back(key);
+                   while (ctrl()) {
+                   }
+                 }
+                 mm.setVector(pc::irq::kKeyboard, old);
+                 return 0;
+               }});
+  user.join();
+  EXPECT_EQ(taken, (std::vector<uint8_t>{pc::scan::kUp, pc::scan::kDown}));
 }
 
 }  // namespace

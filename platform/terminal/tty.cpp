@@ -26,12 +26,13 @@ namespace term {
 namespace {
 
 // Modes switched on while a program runs: the kitty keyboard protocol (disambiguated keys,
-// press/repeat/release events, every key as an escape code, with its text) and xterm's
-// modified forms of other keys. The query after them learns whether kitty's events come.
-constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b[?u";
+// press/repeat/release events, every key as an escape code, with its text), xterm's modified
+// forms of other keys and bracketed paste (pasted text marked as such, never taken for keys).
+// The query after them learns whether kitty's events come.
+constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b[?2004h\x1b[?u";
 // Undone in reverse, with the colours, the cursor and its shape back to the terminal's own, and
 // ASCII in place of the line-drawing set (a frame cut short may have left it in).
-constexpr char kKeyModesOff[] = "\x1b[>4m\x1b[<u";
+constexpr char kKeyModesOff[] = "\x1b[?2004l\x1b[>4m\x1b[<u";
 constexpr char kLookOff[] = "\x1b[0m\x1b(B\x1b[?25h\x1b[0 q";
 
 // Bits of the Linux console's shift state (TIOCLINUX subcode 6).
@@ -55,6 +56,9 @@ struct RestoreState {
   std::atomic<int> exit_row{0};
   std::atomic<bool> exit_below{false};
   std::atomic<bool> resized{false};
+  termios raw{};
+  // A byte written here wakes a wait for input (a resize, a return from suspension).
+  int wake_fd = -1;
 };
 RestoreState g_restore;
 
@@ -110,8 +114,51 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
+void wakeReader() {
+  if (g_restore.wake_fd < 0) return;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(g_restore.wake_fd, &byte, 1);
+}
+
 void onResize(int) {
   g_restore.resized.store(true);
+  wakeReader();
+}
+
+void installSuspendHandler();
+
+// Stopped from outside (SIGTSTP: kill, a job control shell): the terminal is handed back as
+// it was found while the program sleeps, and taken again, redrawn, when it continues.
+void onSuspend(int) {
+  const int saved_errno = errno;
+  const bool active = g_restore.active.load();
+  if (active) {
+    writeAll(g_restore.out_fd, kKeyModesOff, sizeof kKeyModesOff - 1);
+    writeAll(g_restore.out_fd, kLookOff, sizeof kLookOff - 1);
+    if (g_restore.have_termios) tcsetattr(g_restore.in_fd, TCSADRAIN, &g_restore.saved);
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  installSuspendHandler();
+  if (active && g_restore.active.load()) {
+    if (g_restore.have_termios) tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.raw);
+    writeAll(g_restore.out_fd, kKeyModesOn, sizeof kKeyModesOn - 1);
+    g_restore.resized.store(true);
+    wakeReader();
+  }
+  errno = saved_errno;
+}
+
+void installSuspendHandler() {
+  struct sigaction sa {};
+  sa.sa_handler = onSuspend;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
 }
 
 #ifdef OX_HAVE_SANITIZER_DEATH_CALLBACK
@@ -135,6 +182,12 @@ Tty::Tty(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_restore.raw = raw;
+  }
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_ = wake[0];
+    g_restore.wake_fd = wake[1];
   }
   for (int sig : kFatalSignals) {
     struct sigaction sa {};
@@ -146,6 +199,7 @@ Tty::Tty(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   winch.sa_handler = onResize;
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, nullptr);
+  installSuspendHandler();
 #ifdef OX_HAVE_SANITIZER_DEATH_CALLBACK
   __sanitizer_set_death_callback(onSanitizerDeath);
 #endif
@@ -160,6 +214,13 @@ Tty::~Tty() {
   if (!interactive_) return;
   for (int sig : kFatalSignals) sigaction(sig, &g_previous[sig], nullptr);
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  if (wake_read_ >= 0) {
+    const int write_end = g_restore.wake_fd;
+    g_restore.wake_fd = -1;
+    close(write_end);
+    close(wake_read_);
+  }
 }
 
 std::optional<TerminalSize> Tty::size() const {
@@ -177,9 +238,15 @@ void Tty::write(std::string_view bytes) {
 }
 
 bool Tty::read(std::string& into, int timeout_ms) {
-  pollfd p{in_, POLLIN, 0};
-  const int r = poll(&p, 1, timeout_ms);
-  if (r <= 0) return true;  // time out, or a signal (a resize) woke us
+  pollfd p[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+  // A resize that came just before the wait ends it at once.
+  const int r = poll(p, wake_read_ >= 0 ? 2 : 1, g_restore.resized.load() ? 0 : timeout_ms);
+  if (wake_read_ >= 0 && (p[1].revents & POLLIN)) {
+    char drain[64];
+    while (::read(wake_read_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (r <= 0 || !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
   char buf[4096];
   const ssize_t n = ::read(in_, buf, sizeof buf);
   if (n == 0) return false;

@@ -51,6 +51,7 @@ class Tty {
   bool interactive_ = false;
   bool in_screen_ = false;
   bool restored_ = false;
+  int wake_read_ = -1;  // read end of the pipe a resize or a return from suspension writes to
 };
 
 }  // namespace term

@@ -2,8 +2,11 @@
 # End to end in real terminal emulators: in each of xterm, kitty and alacritty (under a private
 # Xvfb, keys pressed with xdotool) `oxdos` starts, `OXCATCH /ASC` installs the capture, the hot
 # key Ctrl with right Shift is pressed (kitty reports it; xterm and alacritty cannot, so there
-# the fallback Ctrl-] 5 is typed), and the captured screen must appear as SCRN0000.ASC.
-# Needs the Debian packages xvfb, xterm, kitty, alacritty and xdotool.
+# the fallback Ctrl-] 5 is typed), and the captured screen must appear as SCRN0000.ASC. Then
+# two pastes must stand whole on the command line, as later captures show: a burst of keys typed
+# right after the fallback prefix (xdotool type without a delay) and a selection pasted with the
+# middle button (bracketed paste).
+# Needs the Debian packages xvfb, xterm, kitty, alacritty, xdotool and xclip.
 # Usage: terminals_test.sh BIN_FOLDER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,18 @@ wait_for_file() {
   for _ in $(seq 200); do
     [ -s "$1" ] && return 0
     sleep 0.1
+  done
+  return 1
+}
+
+# Presses the hot key until a capture holds the text; 0 when one does.
+capture_shows() {
+  local text=$1
+  for _ in $(seq 10); do
+    sleep 1
+    hot_key_in "$terminal"
+    sleep 0.5
+    grep -qF -- "$text" "$scratch"/SCRN*.ASC 2>/dev/null && return 0
   done
   return 1
 }
@@ -62,6 +77,32 @@ SCRIPT
     echo "FAILED: no capture in $terminal"
     ls -l "$scratch"
   fi
+  # A burst right after the prefix's chord: every key is held until the prompt takes it.
+  burst='TYPE z1/abcdefghijklmnopqrstuvwxyz/0123456789/z2'
+  xdotool key ctrl+bracketright 5
+  sleep 1
+  xdotool type --delay 0 "$burst"
+  if capture_shows "$burst"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: the burst after Ctrl-] 5 did not arrive whole in $terminal"
+    cat "$scratch"/SCRN*.ASC
+  fi
+  xdotool key Escape
+  # The X selection pasted with the middle button: plain text, none of it shifted or lost.
+  selection='DIR m1/ABCDEFGHIJKLMNOPQRSTUVWXYZ)!@#$%^&*(/0123456789/m2'
+  printf %s "$selection" | xclip -selection primary
+  xdotool mousemove --window "$window" 200 150 click 2
+  if capture_shows "$selection"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: the pasted selection did not arrive whole in $terminal"
+    cat "$scratch"/SCRN*.ASC
+  fi
+  xdotool key Escape
+  sleep 0.5
   xdotool type --delay 50 'EXIT'
   sleep 0.5
   xdotool key Return

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "tools/oxcatch_run/cells.h"
+#include "tools/oxcatch_run/emulator.h"
 #include "tools/oxcatch_run/screen_file.h"
 
 namespace oxcatch_run {
@@ -214,59 +214,6 @@ char hexDigit(uint8_t value) {
   return "0123456789abcdef"[value & 0x0F];
 }
 
-// The emulated screen of the command.
-class Emulator {
- public:
-  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-    // Answers to the command's queries come from the user's terminal, which sees the same
-    // output; the emulator's own answers are dropped.
-    vterm_output_set_callback(
-        vt_, [](const char*, size_t, void*) {}, nullptr);
-  }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-  ~Emulator() { vterm_free(vt_); }
-
-  void feed(const char* data, size_t size) { vterm_input_write(vt_, data, size); }
-  void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
-
-  Screen screen() const {
-    Screen s;
-    vterm_get_size(vt_, &s.rows, &s.columns);
-    s.cells.reserve(size_t(s.rows) * s.columns);
-    for (int r = 0; r < s.rows; ++r) {
-      for (int c = 0; c < s.columns; ++c) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        TerminalCell t;
-        // A wide character's second half holds no character of its own.
-        t.character = cell.chars[0] == 0xFFFFFFFF ? ' ' : cell.chars[0];
-        t.foreground = colour(cell.fg, 7, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-        t.background = colour(cell.bg, 0, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-        t.bold = cell.attrs.bold;
-        t.blink = cell.attrs.blink;
-        t.reverse = cell.attrs.reverse;
-        s.cells.push_back(pcCell(t));
-      }
-    }
-    return s;
-  }
-
- private:
-  uint8_t colour(VTermColor c, uint8_t fallback, bool is_default) const {
-    if (is_default) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return pcColourOfAnsi(c.indexed.idx);
-    vterm_screen_convert_color_to_rgb(screen_, &c);
-    return nearestPcColour(Rgb{c.rgb.red, c.rgb.green, c.rgb.blue});
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
-
 winsize terminalSize() {
   winsize ws{};
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -358,7 +305,7 @@ int runCommand(const Options& options) {
       const ssize_t n = ::read(master, buffer.data(), buffer.size());
       if (n > 0) {
         writeAll(STDOUT_FILENO, buffer.data(), static_cast<size_t>(n));
-        emulator.feed(buffer.data(), static_cast<size_t>(n));
+        emulator.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
         return true;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;

@@ -1,0 +1,187 @@
+#include "tools/oxcatch_run/feed_guard.h"
+
+#include <cstring>
+#include <vector>
+
+namespace oxcatch_run {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr char kBell = 0x07;
+constexpr char kCancel = 0x18;
+constexpr char kSubstitute = 0x1A;
+constexpr char kDelete = 0x7F;
+constexpr int kSgrConceal = 8;
+constexpr int kSgrReveal = 28;
+constexpr int kSgrExtendedColours[] = {38, 48, 58};
+constexpr int kSgrIndexedColour = 5;  // 38;5;N
+constexpr int kSgrDirectColour = 2;   // 38;2;R;G;B
+constexpr int kIndexedColourWords = 2;
+constexpr int kDirectColourWords = 4;
+
+bool isFinal(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+bool isIntermediate(unsigned char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool isParameter(unsigned char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool startsString(char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
+
+// The concealment (1 or 0) an SGR sequence's parameters leave after `now`.
+int concealmentAfter(std::string_view parameters, int now) {
+  if (!parameters.empty() && parameters[0] >= '<') return now;  // private: not SGR
+  std::vector<int> words;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = std::min(parameters.find(';', at), parameters.size());
+    // A word's colon parts belong to it: its value is the first.
+    int value = 0;
+    for (size_t i = at; i < end && parameters[i] >= '0' && parameters[i] <= '9'; ++i) {
+      value = value * 10 + (parameters[i] - '0');
+    }
+    words.push_back(value);
+    if (end == parameters.size()) break;
+    at = end + 1;
+  }
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int w = words[i];
+    if (w == 0 || w == kSgrReveal) now = 0;
+    if (w == kSgrConceal) now = 1;
+    for (int extended : kSgrExtendedColours) {
+      if (w == extended && i + 1 < words.size()) {
+        if (words[i + 1] == kSgrIndexedColour)
+          i += kIndexedColourWords;
+        else if (words[i + 1] == kSgrDirectColour)
+          i += kDirectColourWords;
+      }
+    }
+  }
+  return now;
+}
+
+}  // namespace
+
+void FeedGuard::startEscape() {
+  pending_.assign(1, kEsc);
+  state_ = State::kEscape;
+  dropped_ = false;
+}
+
+void FeedGuard::controlInSequence(char c, Sink& sink) {
+  if (c == kEsc) {
+    startEscape();
+  } else if (c == kCancel || c == kSubstitute) {
+    state_ = State::kGround;
+  } else if (c != 0 && c != kDelete && state_ != State::kString) {
+    // The emulator carries out a control in the middle of a sequence and goes on with it.
+    sink.write(std::string_view(&c, 1));
+  } else if (state_ == State::kString && c == kBell) {
+    state_ = State::kGround;
+  }
+  // NUL and DEL are ignored wherever they come, and a string's controls with its text.
+}
+
+void FeedGuard::endSequence(char final_byte, Sink& sink) {
+  state_ = State::kGround;
+  if (dropped_) return;
+  pending_ += final_byte;
+  sink.write(pending_);
+  if (final_byte == 'm' && pending_[1] == '[') {
+    const int after =
+        concealmentAfter(std::string_view(pending_).substr(2, pending_.size() - 3), concealed_);
+    if (after != concealed_) {
+      concealed_ = after;
+      sink.conceal(after == 1);
+    }
+  } else if (final_byte == 'c' && pending_.size() == 2) {  // a full reset
+    if (concealed_) sink.conceal(false);
+    concealed_ = 0;
+  }
+}
+
+void FeedGuard::feed(std::string_view bytes, Sink& sink) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (state_ == State::kGround) {
+      // Text and controls go through as they are, up to the next escape.
+      const void* esc = std::memchr(bytes.data() + i, kEsc, bytes.size() - i);
+      const size_t end =
+          esc ? static_cast<size_t>(static_cast<const char*>(esc) - bytes.data()) : bytes.size();
+      if (end > i) sink.write(bytes.substr(i, end - i));
+      if (!esc) return;
+      startEscape();
+      i = end + 1;
+      continue;
+    }
+    const char c = bytes[i++];
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == kDelete) {
+      controlInSequence(c, sink);
+      continue;
+    }
+    switch (state_) {
+      case State::kGround:
+        break;
+      case State::kString:
+        break;  // the string's text goes nowhere
+      case State::kEscape:
+        if (c == '[') {
+          pending_ += c;
+          state_ = State::kCsi;
+          separators_ = 0;
+          digits_ = 0;
+        } else if (startsString(c)) {
+          state_ = State::kString;
+        } else if (c == '\\') {
+          state_ = State::kGround;  // the end of a string, which was dropped
+        } else if (isIntermediate(u)) {
+          pending_ += c;
+          state_ = State::kEscapeIntermediate;
+        } else if (isFinal(u) || isParameter(u)) {
+          endSequence(c, sink);
+        } else {
+          state_ = State::kGround;  // not a sequence: the emulator would end it there too
+        }
+        break;
+      case State::kEscapeIntermediate:
+        if (isIntermediate(u)) {
+          if (pending_.size() < kMaxSequenceBytes) {
+            pending_ += c;
+          } else {
+            dropped_ = true;
+          }
+        } else if (isFinal(u) || isParameter(u)) {
+          endSequence(c, sink);
+        } else {
+          state_ = State::kGround;
+        }
+        break;
+      case State::kCsi:
+        if (isParameter(u) || isIntermediate(u)) {
+          if (c == ';' || c == ':') {
+            ++separators_;
+            digits_ = 0;
+          } else if (c >= '0' && c <= '9') {
+            ++digits_;
+          }
+          if (separators_ >= kMaxParameters || digits_ > kMaxParameterDigits ||
+              pending_.size() >= kMaxSequenceBytes) {
+            dropped_ = true;
+          }
+          if (!dropped_) pending_ += c;
+        } else if (isFinal(u)) {
+          endSequence(c, sink);
+        } else {
+          state_ = State::kGround;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace oxcatch_run

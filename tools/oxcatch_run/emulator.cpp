@@ -93,7 +93,7 @@ bool samePen(const EmulatedCell& a, const EmulatedCell& b) {
 
 }  // namespace
 
-struct Emulator::VTermHolder : FeedGuard::Sink {
+struct Emulator::VTermHolder final : FeedGuard::Sink {
   VTerm* vt = nullptr;
   VTermState* state = nullptr;
   FeedGuard guard;

@@ -1,5 +1,6 @@
 #include "tools/oxcatch_run/feed_guard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -104,16 +105,63 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
   }
 }
 
+namespace {
+
+// The length of the UTF-8 sequence a lead byte starts; 0 for any other byte.
+size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xC0 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  return 0;
+}
+bool isContinuation(unsigned char c) {
+  return c >= 0x80 && c < 0xC0;
+}
+
+}  // namespace
+
+std::string_view FeedGuard::holdCutCharacter(std::string_view text) {
+  constexpr size_t kLongestCut = 3;
+  for (size_t back = 1; back <= std::min(kLongestCut, text.size()); ++back) {
+    const auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if (isContinuation(c)) continue;
+    if (utf8Length(c) > back) {
+      cut_.assign(text.substr(text.size() - back));
+      return text.substr(0, text.size() - back);
+    }
+    break;
+  }
+  return text;
+}
+
+size_t FeedGuard::completeCutCharacter(std::string_view bytes, Sink& sink) {
+  const size_t wanted = utf8Length(static_cast<unsigned char>(cut_[0]));
+  size_t used = 0;
+  while (cut_.size() < wanted && used < bytes.size() &&
+         isContinuation(static_cast<unsigned char>(bytes[used]))) {
+    cut_ += bytes[used++];
+  }
+  if (cut_.size() < wanted && used == bytes.size()) return used;  // still cut
+  sink.write(cut_);
+  cut_.clear();
+  return used;
+}
+
 void FeedGuard::feed(std::string_view bytes, Sink& sink) {
   size_t i = 0;
+  if (!cut_.empty()) i = completeCutCharacter(bytes, sink);
   while (i < bytes.size()) {
     if (state_ == State::kGround) {
       // Text and controls go through as they are, up to the next escape.
       const void* esc = std::memchr(bytes.data() + i, kEsc, bytes.size() - i);
       const size_t end =
           esc ? static_cast<size_t>(static_cast<const char*>(esc) - bytes.data()) : bytes.size();
+      if (!esc) {
+        const std::string_view text = holdCutCharacter(bytes.substr(i));
+        if (!text.empty()) sink.write(text);
+        return;
+      }
       if (end > i) sink.write(bytes.substr(i, end - i));
-      if (!esc) return;
       startEscape();
       i = end + 1;
       continue;

@@ -36,7 +36,13 @@ class FeedGuard {
   // A control byte in the middle of an escape sequence or string.
   void controlInSequence(char c, Sink& sink);
 
+  // The bytes of a UTF-8 character cut off at the end of the last feed: libvterm 0.1.4 loses
+  // a combining character whose bytes come in two writes, so the character waits whole.
+  std::string_view holdCutCharacter(std::string_view text);
+  size_t completeCutCharacter(std::string_view bytes, Sink& sink);
+
   State state_ = State::kGround;
+  std::string cut_;
   std::string pending_;  // the escape sequence held until it is known to be safe
   int separators_ = 0;
   int digits_ = 0;

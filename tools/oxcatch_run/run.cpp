@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,15 @@ constexpr int kExitSignalBase = 128;
 void say(const std::string& line) {
   const std::string text = "oxcatch-run: " + line + "\n";
   (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
+// The local date as CCYYMMDD.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (::localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -177,7 +187,7 @@ class Capturer {
   }
 
   bool capture(const Screen& screen) {
-    const std::optional<std::string> bytes = screenFileBytes(options_.format, screen);
+    const std::optional<std::string> bytes = screenFileBytes(options_.format, screen, today());
     std::string error;
     if (!bytes) {
       error = "a screen of " + std::to_string(screen.columns) + " columns and " +

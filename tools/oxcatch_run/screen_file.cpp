@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "capture/command_line.h"
 #include "capture/screen_files.h"
@@ -31,6 +32,37 @@ void appendCells(std::string& out, const Screen& screen) {
   }
 }
 
+// SAUCE: the de-facto record of text art files, read by ANSI viewers.
+constexpr char kEndOfFile = 0x1A;
+constexpr std::string_view kSauceId = "SAUCE00";
+constexpr size_t kSauceTitle = 35, kSauceAuthor = 20, kSauceGroup = 20, kSauceDate = 8;
+constexpr size_t kSauceFontName = 22;
+constexpr uint8_t kSauceCharacterData = 1;
+constexpr uint8_t kSauceAnsiFile = 1;
+constexpr int kSauceTallFontRows = 50;  // the 8x8 font's screen
+
+void appendLe(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void appendPadded(std::string& out, std::string_view text, size_t width, char pad) {
+  text = text.substr(0, width);
+  out += text;
+  out.append(width - text.size(), pad);
+}
+
+// The cells a text file writes: glyphs below 20h as the replacement, a never-written 00h cell
+// as a blank.
+std::vector<uint16_t> textCells(const Screen& screen) {
+  std::vector<uint16_t> cells = screen.cells;
+  for (uint16_t& cell : cells) {
+    const uint8_t character = cell & 0xFF;
+    if (character >= ' ') continue;
+    cell = static_cast<uint16_t>((cell & 0xFF00) | (character == 0 ? ' ' : kReplacement));
+  }
+  return cells;
+}
+
 bool writeFully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -43,7 +75,30 @@ bool writeFully(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen) {
+std::string sauceRecord(const Screen& screen, size_t data_bytes, uint8_t file_type,
+                        std::string_view date) {
+  std::string out(1, kEndOfFile);
+  out += kSauceId;
+  appendPadded(out, "", kSauceTitle, ' ');
+  appendPadded(out, "", kSauceAuthor, ' ');
+  appendPadded(out, "", kSauceGroup, ' ');
+  appendPadded(out, date, kSauceDate, ' ');
+  appendLe(out, static_cast<uint32_t>(data_bytes), 4);
+  out += static_cast<char>(kSauceCharacterData);
+  out += static_cast<char>(file_type);
+  appendLe(out, static_cast<uint32_t>(screen.columns), 2);
+  appendLe(out, static_cast<uint32_t>(screen.rows), 2);
+  appendLe(out, 0, 2);  // TInfo3, TInfo4
+  appendLe(out, 0, 2);
+  out += '\0';  // no comment lines
+  out += '\0';  // flags: blink is blink, no letter spacing or aspect preference
+  appendPadded(out, screen.rows == kSauceTallFontRows ? "IBM VGA50" : "IBM VGA", kSauceFontName,
+               '\0');
+  return out;
+}
+
+std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen,
+                                           std::string_view date) {
   std::string out;
   const auto columns = static_cast<uint16_t>(screen.columns);
   const auto rows = static_cast<uint16_t>(screen.rows);
@@ -62,9 +117,10 @@ std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen)
       appendCells(out, screen);
       return out;
     case oxcatch::format::kAnsi:
-      return oxcatch::ansiText(screen.cells, screen.columns, screen.rows);
+      out = oxcatch::ansiText(textCells(screen), screen.columns, screen.rows);
+      return out + sauceRecord(screen, out.size(), kSauceAnsiFile, date);
     case oxcatch::format::kAscii:
-      return oxcatch::asciiText(screen.cells, screen.columns, screen.rows);
+      return oxcatch::asciiText(textCells(screen), screen.columns, screen.rows);
     default:
       return std::nullopt;
   }

@@ -1,0 +1,98 @@
+// The emulated screen and the files made from it: a command's output fed in, the cells and the
+// bytes of each text file read back.
+#include "tools/oxcatch_run/emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture/command_line.h"
+#include "tools/oxcatch_run/screen_file.h"
+
+namespace oxcatch_run {
+namespace {
+
+constexpr uint8_t kAnsi = oxcatch::format::kAnsi;
+constexpr uint8_t kAscii = oxcatch::format::kAscii;
+constexpr uint8_t kNative = oxcatch::format::kNative;
+
+Screen screenAfter(std::string_view output, int rows, int columns) {
+  Emulator e(rows, columns);
+  e.feed(output);
+  return e.screen();
+}
+
+// The .ANS text of one row before its SAUCE record: after the opening clear and the row's
+// position, up to the closing reset.
+std::string ansiRow(const Screen& s) {
+  const std::string ans = *screenFileBytes(kAnsi, s, "20261217");
+  const std::string body = ans.substr(0, ans.size() - kSauceBytes - 1);
+  const size_t start = body.find(";1H") + 3;
+  return body.substr(start, body.find("\x1b[0m\x1b[K") - start);
+}
+
+TEST(TextFiles, ScreensBecomeBytesEveryViewerReads) {
+  const struct {
+    const char* what;
+    std::string output;  // onto a screen of one row of 8 columns
+    std::string ascii;   // the row in the .ASC
+    std::string ansi;    // the row in the .ANS
+  } cases[] = {
+      {"glyphs code page 437 keeps below 20h", "←→◙♪•☺x", "??????x", "\x1b[0m??????x"},
+      {"combining accents on letters the code page has", "e\xcc\x81 a\xcc\x88 n\xcc\x83",
+       "\x82 \x84 \xa4", "\x1b[0m\x82 \x84 \xa4"},
+      {"an accent on a letter it lacks keeps the letter", "q\xcc\x81", "q", "\x1b[0mq"},
+      {"concealed text is blank", "ab\x1b[8mcd\x1b[28mef", "ab  ef", "\x1b[0mab  ef"},
+      {"concealed to the end of the row", "ab\x1b[8;41mcd", "ab  ", "\x1b[0mab\x1b[41m  "},
+      {"256 colours through xterm's palette",
+       "\x1b[38;5;16mA\x1b[38;5;17mB\x1b[38;5;22mC\x1b[38;5;24mD\x1b[38;5;52mE\x1b[38;5;231mF"
+       "\x1b[38;5;244mG",
+       "ABCDEFG", "\x1b[0;30mA\x1b[34mB\x1b[32mC\x1b[36mD\x1b[31mE\x1b[1;37mF\x1b[0mG"},
+      {"a sequence of 17 parameters is dropped, not a crash",
+       "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mX\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;32mY", "XY",
+       "\x1b[0mX\x1b[1;32mY"},
+  };
+  for (const auto& c : cases) {
+    const Screen s = screenAfter(c.output, 1, 8);
+    EXPECT_EQ(*screenFileBytes(kAscii, s), c.ascii + "\r\n") << c.what;
+    EXPECT_EQ(ansiRow(s), c.ansi) << c.what;
+  }
+}
+
+TEST(TextFiles, RawCellFilesKeepTheGlyphsBelow20h) {
+  const Screen s = screenAfter("←→◙♪•", 1, 5);
+  const std::string ox = *screenFileBytes(kNative, s);
+  const std::string cells = ox.substr(ox.size() - 10);
+  EXPECT_EQ(cells, std::string("\x1b\x07\x1a\x07\x0a\x07\x0d\x07\x07\x07", 10));
+}
+
+TEST(TextFiles, TheAnsiFileEndsWithASauceRecordOfItsSize) {
+  for (const auto& [rows, columns, font] :
+       {std::tuple{25, 80, "IBM VGA"}, std::tuple{50, 132, "IBM VGA50"}, {3, 300, "IBM VGA"}}) {
+    const Screen s = screenAfter("text", rows, columns);
+    const std::string ans = *screenFileBytes(kAnsi, s, "20261217");
+    const std::string sauce = ans.substr(ans.size() - kSauceBytes);
+    EXPECT_EQ(ans[ans.size() - kSauceBytes - 1], '\x1a');
+    EXPECT_EQ(ans.find('\x1a'), ans.size() - kSauceBytes - 1);  // nothing of the text before
+    EXPECT_EQ(sauce.substr(0, 7), "SAUCE00");
+    EXPECT_EQ(sauce.substr(82, 8), "20261217");
+    const auto le = [&](size_t at, int n) {
+      uint32_t v = 0;
+      for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(sauce[at + size_t(i)]);
+      return v;
+    };
+    EXPECT_EQ(le(90, 4), ans.size() - kSauceBytes - 1);
+    EXPECT_EQ(sauce[94], 1);  // character data
+    EXPECT_EQ(sauce[95], 1);  // ANSI
+    EXPECT_EQ(le(96, 2), uint32_t(columns));
+    EXPECT_EQ(le(98, 2), uint32_t(rows));
+    EXPECT_EQ(sauce.substr(106, std::string(font).size()), font);
+    // No byte below 20h in the text but line ends and escapes.
+    for (char c : ans.substr(0, ans.size() - kSauceBytes - 1)) {
+      EXPECT_TRUE(uint8_t(c) >= 0x20 || c == '\r' || c == '\n' || c == '\x1b') << int(c);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxcatch_run

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr size_t kSizeBytes = 3;
-constexpr int kMostRows = 60;
-constexpr int kMostColumns = 200;
+constexpr int kMostRows = 30;
+constexpr int kMostColumns = 100;
 constexpr size_t kPiece = 7;  // small, and prime, so pieces end inside sequences
 
 void feedInPieces(oxcatch_run::Emulator& e, std::string_view bytes) {

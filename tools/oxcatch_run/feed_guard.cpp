@@ -120,48 +120,64 @@ bool isContinuation(unsigned char c) {
 
 }  // namespace
 
-std::string_view FeedGuard::holdCutCharacter(std::string_view text) {
-  constexpr size_t kLongestCut = 3;
-  for (size_t back = 1; back <= std::min(kLongestCut, text.size()); ++back) {
-    const auto c = static_cast<unsigned char>(text[text.size() - back]);
-    if (isContinuation(c)) continue;
-    if (utf8Length(c) > back) {
-      cut_.assign(text.substr(text.size() - back));
-      return text.substr(0, text.size() - back);
+void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
+  static constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
+  size_t from = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
     }
-    break;
+    const size_t length = utf8Length(c);
+    size_t have = 1;
+    while (have < length && i + have < text.size() &&
+           isContinuation(static_cast<unsigned char>(text[i + have]))) {
+      ++have;
+    }
+    if (have == length) {
+      i += length;
+      continue;
+    }
+    if (length > 0 && i + have == text.size() && hold_cut) {
+      cut_.assign(text.substr(i));
+      text = text.substr(0, i);
+      break;
+    }
+    // Not UTF-8: the replacement character, for each byte that starts nothing.
+    if (i > from) sink.write(text.substr(from, i - from));
+    sink.write(kReplacementCharacter);
+    from = ++i;
   }
-  return text;
+  if (text.size() > from) sink.write(text.substr(from));
 }
 
-size_t FeedGuard::completeCutCharacter(std::string_view bytes, Sink& sink) {
+void FeedGuard::feed(std::string_view bytes, Sink& sink) {
+  if (cut_.empty()) return feedWhole(bytes, sink);
   const size_t wanted = utf8Length(static_cast<unsigned char>(cut_[0]));
   size_t used = 0;
   while (cut_.size() < wanted && used < bytes.size() &&
          isContinuation(static_cast<unsigned char>(bytes[used]))) {
     cut_ += bytes[used++];
   }
-  if (cut_.size() < wanted && used == bytes.size()) return used;  // still cut
-  sink.write(cut_);
+  if (cut_.size() < wanted && used == bytes.size()) return;  // still cut
+  const std::string character = std::move(cut_);
   cut_.clear();
-  return used;
+  writeText(character, sink, false);
+  feedWhole(bytes.substr(used), sink);
 }
 
-void FeedGuard::feed(std::string_view bytes, Sink& sink) {
+void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
   size_t i = 0;
-  if (!cut_.empty()) i = completeCutCharacter(bytes, sink);
   while (i < bytes.size()) {
     if (state_ == State::kGround) {
       // Text and controls go through as they are, up to the next escape.
       const void* esc = std::memchr(bytes.data() + i, kEsc, bytes.size() - i);
       const size_t end =
           esc ? static_cast<size_t>(static_cast<const char*>(esc) - bytes.data()) : bytes.size();
-      if (!esc) {
-        const std::string_view text = holdCutCharacter(bytes.substr(i));
-        if (!text.empty()) sink.write(text);
-        return;
-      }
-      if (end > i) sink.write(bytes.substr(i, end - i));
+      writeText(bytes.substr(i, end - i), sink, !esc);
+      if (!esc) return;
       startEscape();
       i = end + 1;
       continue;

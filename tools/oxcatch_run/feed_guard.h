@@ -36,10 +36,12 @@ class FeedGuard {
   // A control byte in the middle of an escape sequence or string.
   void controlInSequence(char c, Sink& sink);
 
-  // The bytes of a UTF-8 character cut off at the end of the last feed: libvterm 0.1.4 loses
-  // a combining character whose bytes come in two writes, so the character waits whole.
-  std::string_view holdCutCharacter(std::string_view text);
-  size_t completeCutCharacter(std::string_view bytes, Sink& sink);
+  // Text goes on as UTF-8 alone: libvterm 0.1.4 decodes bytes that are not UTF-8, and a
+  // combining character, differently when they come in two writes. So a byte that starts no
+  // character becomes U+FFFD here, and a character cut at the end of a feed (with hold_cut)
+  // waits whole for the next.
+  void writeText(std::string_view text, Sink& sink, bool hold_cut);
+  void feedWhole(std::string_view bytes, Sink& sink);
 
   State state_ = State::kGround;
   std::string cut_;

@@ -8,6 +8,7 @@
 
 #include "capture/command_line.h"
 #include "tools/oxcatch_run/screen_file.h"
+#include "tools/oxcatch_run/screen_keeper.h"
 
 namespace oxcatch_run {
 namespace {
@@ -92,6 +93,31 @@ TEST(TextFiles, TheAnsiFileEndsWithASauceRecordOfItsSize) {
       EXPECT_TRUE(uint8_t(c) >= 0x20 || c == '\r' || c == '\n' || c == '\x1b') << int(c);
     }
   }
+}
+
+// A flood: megabytes of coloured lines in small blocks, more than the queue may hold, then a
+// last screen. The queue never holds more than its bound, and the capture taken after the
+// flood is the screen an emulator fed all of it directly shows.
+TEST(ScreenKeeper, AFloodStaysWithinTheQueueAndTheCaptureShowsTheLastScreen) {
+  constexpr size_t kBound = 64 * 1024;
+  constexpr size_t kBlock = 4096;
+  std::string flood;
+  for (int i = 0; flood.size() < (size_t{3} << 20); ++i) {
+    flood += "\x1b[3" + std::to_string(i % 8) + "mline " + std::to_string(i) + " \xe2\x94\x80\r\n";
+  }
+  flood += "\x1b[0m\x1b[2J\x1b[Hthe end\x1b[5;3H\x1b[1;44mboxed\x1b[m";
+  ScreenKeeper keeper(25, 80, kBound);
+  Emulator direct(25, 80);
+  for (size_t at = 0; at < flood.size(); at += kBlock) {
+    keeper.feed(std::string_view(flood).substr(at, kBlock));
+  }
+  direct.feed(flood);
+  Screen kept;
+  keeper.withScreen([&](const Emulator& e) { kept = e.screen(); });
+  EXPECT_LE(keeper.peakQueuedBytes(), kBound);
+  EXPECT_GT(keeper.peakQueuedBytes(), 0u);
+  EXPECT_EQ(kept.cells, direct.screen().cells);
+  EXPECT_EQ(kept.cells[4 * 80 + 2], 0x1F62);  // 'b', bright white on blue
 }
 
 }  // namespace

@@ -66,8 +66,9 @@ HotKeys::HotKeys(ControlKey prefix, uint8_t key_mask)
 
 std::string HotKeys::help() const {
   const std::string p = prefix_.name + " ";
-  return p + "c or " + p + std::string(1, digit_) + ": capture the screen   " + p + prefix_.name +
-         ": send " + prefix_.name + "   " + p + "?: this help";
+  const std::string digit = digit_ == 'c' ? "" : " or " + p + std::string(1, digit_);
+  return p + "c" + digit + ": capture the screen   " + p + prefix_.name + ": send " + prefix_.name +
+         "   " + p + "?: this help";
 }
 
 void HotKeys::take(const Key& key, std::vector<Action>& actions) {

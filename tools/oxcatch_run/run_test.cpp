@@ -368,6 +368,25 @@ TEST(OxcatchRun, KeyWordsChooseTheHexDigitAfterThePrefix) {
   EXPECT_EQ(asc, expectedAscii());
 }
 
+// The prefix as kitty's protocol sends it, with --prefix: the help and the capture's note come
+// on the bottom row, and the row comes back as the command drew it.
+TEST(OxcatchRun, ACustomPrefixInKittysEncodingShowsHelpAndNamesTheCapture) {
+  Dir dir;
+  Terminal t({"--prefix", "C-g", "/ANSI", "/DIR", dir.path().string(), "--", kPaint});
+  ASSERT_TRUE(t.readUntilShown("READY"));
+  t.type("\x1b[103;5u?");
+  EXPECT_TRUE(t.readUntilShown("\x1b[25;1H\x1b[0;7moxcatch-run: Ctrl-G c or Ctrl-G 5: capture"));
+  t.type("\x1b[103;5u\x1b[103;5:3uc");
+  EXPECT_TRUE(t.readUntil([&] { return fs::exists(dir.path() / "SCRN0000.ANS"); }));
+  const std::string note = "oxcatch-run: " + (dir.path() / "SCRN0000.ANS").string();
+  EXPECT_TRUE(t.readUntilShown(note));
+  // The bottom row again from the emulator's cells: READY in green.
+  EXPECT_TRUE(t.readUntilShown("\x1b[25;1H\x1b[0;32mR"));
+  t.type("\n");
+  EXPECT_EQ(t.exitStatus(), 3);
+  EXPECT_EQ(decodeAnsi(readFile(dir.path() / "SCRN0000.ANS")), expectedCells());
+}
+
 TEST(OxcatchRun, TheOutputPassesThroughAndOtherPrefixKeysReachTheCommand) {
   Dir dir;
   Terminal t({"/DIR", dir.path().string(), "--", "sh", "-c", "echo go; exec cat"});

@@ -101,6 +101,12 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
 
   void write(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
   void conceal(bool on) override { owner->pen_.concealed = on; }
+  void repeat(int count) override {
+    if (owner->last_glyph_.empty()) return;
+    std::string text;
+    for (int i = 0; i < std::min(count, owner->columns_); ++i) text += owner->last_glyph_;
+    vterm_input_write(vt, text.data(), text.size());
+  }
 };
 
 struct Emulator::Glue {
@@ -109,6 +115,13 @@ struct Emulator::Glue {
   static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
     Emulator& e = of(user);
     if (pos.row < 0 || pos.row >= e.rows_ || pos.col < 0 || pos.col >= e.columns_) return 1;
+    // The character REP repeats: one that takes room, with its combining characters.
+    e.last_glyph_.clear();
+    if (info->width > 0) {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) {
+        appendUtf8(e.last_glyph_, info->chars[i]);
+      }
+    }
     EmulatedCell* row = e.rowCells(pos.row);
     EmulatedCell cell = e.pen_;
     cell.character = info->chars[0];

@@ -72,6 +72,7 @@ class Emulator {
   bool reverse_screen_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
+  std::string last_glyph_;  // UTF-8 of the last character drawn, for REP
 };
 
 }  // namespace oxcatch_run

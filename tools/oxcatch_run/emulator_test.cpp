@@ -49,6 +49,9 @@ TEST(TextFiles, ScreensBecomeBytesEveryViewerReads) {
        "\x1b[38;5;16mA\x1b[38;5;17mB\x1b[38;5;22mC\x1b[38;5;24mD\x1b[38;5;52mE\x1b[38;5;231mF"
        "\x1b[38;5;244mG",
        "ABCDEFG", "\x1b[0;30mA\x1b[34mB\x1b[32mC\x1b[36mD\x1b[31mE\x1b[1;37mF\x1b[0mG"},
+      {"REP repeats the last character", "ab\x1b[3b", "abbbb", "\x1b[0mabbbb"},
+      {"REP after nothing or a character of no width is dropped, not a hang",
+       "\x1b[5b\xcc\x81\x1b[5bz", "z", "\x1b[0mz"},
       {"a sequence of 17 parameters is dropped, not a crash",
        "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mX\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;32mY", "XY",
        "\x1b[0mX\x1b[1;32mY"},

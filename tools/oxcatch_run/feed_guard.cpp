@@ -1,6 +1,7 @@
 #include "tools/oxcatch_run/feed_guard.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@ constexpr char kBell = 0x07;
 constexpr char kCancel = 0x18;
 constexpr char kSubstitute = 0x1A;
 constexpr char kDelete = 0x7F;
+constexpr char kRepeat = 'b';  // REP: CSI n b repeats the last character n times
 constexpr int kSgrConceal = 8;
 constexpr int kSgrReveal = 28;
 constexpr int kSgrExtendedColours[] = {38, 48, 58};
@@ -35,7 +37,6 @@ bool startsString(char c) {
 
 // The concealment (1 or 0) an SGR sequence's parameters leave after `now`.
 int concealmentAfter(std::string_view parameters, int now) {
-  if (!parameters.empty() && parameters[0] >= '<') return now;  // private: not SGR
   std::vector<int> words;
   size_t at = 0;
   for (;;) {
@@ -91,8 +92,19 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
   state_ = State::kGround;
   if (dropped_) return;
   pending_ += final_byte;
+  const std::string_view parameters = std::string_view(pending_).substr(2, pending_.size() - 3);
+  const bool plain_csi =
+      pending_[1] == '[' && parameters.find_first_not_of("0123456789;:") == std::string_view::npos;
+  if (final_byte == kRepeat && plain_csi) {
+    // libvterm 0.1.4 loops for ever repeating a character of no width (or none at all), so
+    // the emulator repeats the last character itself.
+    int count = 0;
+    std::from_chars(parameters.data(), parameters.data() + parameters.size(), count);
+    sink.repeat(std::max(count, 1));
+    return;
+  }
   sink.write(pending_);
-  if (final_byte == 'm' && pending_[1] == '[') {
+  if (final_byte == 'm' && plain_csi) {
     const int after =
         concealmentAfter(std::string_view(pending_).substr(2, pending_.size() - 3), concealed_);
     if (after != concealed_) {

@@ -2,7 +2,8 @@
 // gets them less what its parser cannot take: libvterm 0.1.4 writes past its parameter array
 // on a control sequence of over 16 parameters, and a sequence or string without an end would
 // grow without bound. Strings (OSC, DCS, APC, PM, SOS) never change a cell and are dropped
-// whole. The guard also follows concealed text (SGR 8 and 28), which libvterm does not keep.
+// whole. The guard also follows concealed text (SGR 8 and 28), which libvterm does not keep,
+// and hands REP (repeat the last character) to the emulator, which libvterm would loop on.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -21,6 +22,7 @@ class FeedGuard {
    public:
     virtual void write(std::string_view bytes) = 0;
     virtual void conceal(bool on) = 0;
+    virtual void repeat(int count) = 0;  // REP, which never reaches libvterm
 
    protected:
     ~Sink() = default;

@@ -102,9 +102,14 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
   void write(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
   void conceal(bool on) override { owner->pen_.concealed = on; }
   void repeat(int count) override {
-    if (owner->last_glyph_.empty()) return;
+    std::string glyph;
+    for (char32_t c : owner->last_glyph_) {
+      if (c == 0) break;
+      appendUtf8(glyph, c);
+    }
+    if (glyph.empty()) return;
     std::string text;
-    for (int i = 0; i < std::min(count, owner->columns_); ++i) text += owner->last_glyph_;
+    for (int i = 0; i < std::min(count, owner->columns_); ++i) text += glyph;
     vterm_input_write(vt, text.data(), text.size());
   }
 };
@@ -116,10 +121,10 @@ struct Emulator::Glue {
     Emulator& e = of(user);
     if (pos.row < 0 || pos.row >= e.rows_ || pos.col < 0 || pos.col >= e.columns_) return 1;
     // The character REP repeats: one that takes room, with its combining characters.
-    e.last_glyph_.clear();
+    e.last_glyph_.fill(0);
     if (info->width > 0) {
       for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) {
-        appendUtf8(e.last_glyph_, info->chars[i]);
+        e.last_glyph_[static_cast<size_t>(i)] = info->chars[i];
       }
     }
     EmulatedCell* row = e.rowCells(pos.row);

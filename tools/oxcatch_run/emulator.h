@@ -3,6 +3,7 @@
 // rows instead of moving every cell, so the screen keeps pace with the terminal. Everything
 // fed passes the feed guard first, so no input can break the parser.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,7 +73,7 @@ class Emulator {
   bool reverse_screen_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;
-  std::string last_glyph_;  // UTF-8 of the last character drawn, for REP
+  std::array<char32_t, 6> last_glyph_{};  // the last character drawn, for REP
 };
 
 }  // namespace oxcatch_run

@@ -98,6 +98,10 @@ uint8_t pcColourOfAnsi(uint8_t ansi_index) {
   return static_cast<uint8_t>(swapped | (ansi_index & kIntensity));
 }
 
+Rgb pcRgb(uint8_t pc_colour) {
+  return kPalette[pc_colour & 0x0F];
+}
+
 uint8_t nearestPcColour(Rgb rgb) {
   uint8_t best = 0;
   int best_distance = -1;

@@ -20,6 +20,8 @@ uint8_t pcColourOfAnsi(uint8_t ansi_index);  // the terminal's 16 colours, red 1
 // By squared distance in RGB (the sum of the three channels' squared differences) to the VGA
 // palette.
 uint8_t nearestPcColour(Rgb rgb);
+// The VGA palette's colour of a PC colour number.
+Rgb pcRgb(uint8_t pc_colour);
 // Colours 16-255 of a 256-colour terminal as xterm draws them: a 6x6x6 cube with the steps
 // 0, 95, 135, 175, 215, 255, then 24 greys from 8 to 238.
 Rgb xtermRgb(uint8_t index);

@@ -23,6 +23,7 @@
 #include "tools/oxcatch_run/cells.h"
 #include "tools/oxcatch_run/emulator.h"
 #include "tools/oxcatch_run/hot_key.h"
+#include "tools/oxcatch_run/pictures.h"
 #include "tools/oxcatch_run/screen_file.h"
 #include "tools/oxcatch_run/screen_keeper.h"
 
@@ -34,6 +35,8 @@ constexpr int kFailureBells = 3;
 constexpr const char* kNotePrefix = "oxcatch-run: ";
 constexpr uint64_t kNoteMs = 1500;
 constexpr uint64_t kHelpMs = 6000;
+constexpr const char* kPngExtension = ".PNG";
+constexpr const char* kHtmlExtension = ".HTML";
 constexpr unsigned short kDefaultColumns = 80;
 constexpr unsigned short kDefaultRows = 25;
 constexpr size_t kReadBlock = 65536;
@@ -175,7 +178,9 @@ class Capturer {
   // A run with a terminal of its own confirms a capture on the screen; the console watcher,
   // with a bell.
   Capturer(const Options& o, bool ring_on_success)
-      : options_(o), namer_(o.directory, o.format), ring_on_success_(ring_on_success) {
+      : options_(o),
+        namer_(o.directory, o.format, companionsOf(o)),
+        ring_on_success_(ring_on_success) {
     mode_ = o.mode;
     timer_.reset(makeTimer());
     if (mode_ != Mode::kHotKey) {
@@ -210,8 +215,10 @@ class Capturer {
               std::to_string(screen.rows) + " rows is too large for this format";
     } else if (const std::optional<std::string> name = namer_.write(*bytes, error)) {
       last_name_ = *name;
-      if (ring_on_success_) signal(1);
-      return true;
+      if (writePictures(screen, *name, error)) {
+        if (ring_on_success_) signal(1);
+        return true;
+      }
     }
     last_error_ = "capture failed: " + error;
     signal(kFailureBells);
@@ -224,6 +231,28 @@ class Capturer {
   }
 
  private:
+  static std::vector<std::string> companionsOf(const Options& o) {
+    std::vector<std::string> out;
+    if (o.png) out.push_back(kPngExtension);
+    if (o.html) out.push_back(kHtmlExtension);
+    return out;
+  }
+
+  // The pictures beside the capture: SCRNnnnn.PNG and SCRNnnnn.HTML.
+  bool writePictures(const Screen& screen, const std::string& name, std::string& error) {
+    if (options_.png) {
+      const std::optional<std::string> png = pngOfScreen(screen, error);
+      if (!png || !namer_.writeCompanion(name, kPngExtension, *png, error)) return false;
+    }
+    if (options_.html) {
+      const std::string title = name.substr(name.find_last_of('/') + 1);
+      if (!namer_.writeCompanion(name, kHtmlExtension, htmlOfScreen(screen, title), error)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   void signal(int bells) const {
     if (options_.quiet || !::isatty(STDERR_FILENO)) return;
     const std::string text(static_cast<size_t>(bells), kBell);

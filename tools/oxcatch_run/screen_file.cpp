@@ -126,34 +126,63 @@ std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen,
   }
 }
 
-FileNamer::FileNamer(std::string directory, uint8_t format)
-    : directory_(std::move(directory)), extension_(oxcatch::extensionFor(format).value_or(".OX")) {
+// Creates the file, never over one that exists; EEXIST when the name is in use.
+bool createFile(const std::string& name, std::string_view bytes, std::string& error) {
+  const int fd =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  if (fd < 0) {
+    error = name + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = writeFully(fd, bytes);
+  const int saved = errno;
+  if (::close(fd) != 0 || !written) {
+    error = name + ": " + std::strerror(written ? errno : saved);
+    ::unlink(name.c_str());
+    errno = 0;
+    return false;
+  }
+  return true;
+}
+
+bool nameInUse(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0;
+}
+
+FileNamer::FileNamer(std::string directory, uint8_t format, std::vector<std::string> companions)
+    : directory_(std::move(directory)),
+      extension_(oxcatch::extensionFor(format).value_or(".OX")),
+      companions_(std::move(companions)) {
   if (directory_.empty()) directory_ = ".";
   if (directory_.back() != '/') directory_ += '/';
 }
 
 std::optional<std::string> FileNamer::write(std::string_view bytes, std::string& error) {
   for (uint32_t tried = 0; tried < oxcatch::kCounterNames; ++tried) {
-    const std::string name = directory_ + std::string(counter_, sizeof counter_) + extension_;
+    const std::string stem = directory_ + std::string(counter_, sizeof counter_);
     oxcatch::advanceCounter(std::span<char, oxcatch::kCounterLength>(counter_));
-    const int fd =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = name + ": " + std::strerror(errno);
-      return std::nullopt;
+    bool companion_in_use = false;
+    for (const std::string& extension : companions_) {
+      companion_in_use = companion_in_use || nameInUse(stem + extension);
     }
-    const bool written = writeFully(fd, bytes);
-    const int saved = errno;
-    if (::close(fd) != 0 || !written) {
-      error = name + ": " + std::strerror(written ? errno : saved);
-      ::unlink(name.c_str());
-      return std::nullopt;
-    }
-    return name;
+    if (companion_in_use) continue;
+    const std::string name = stem + extension_;
+    if (createFile(name, bytes, error)) return name;
+    if (errno == EEXIST) continue;
+    return std::nullopt;
   }
   error = "every name from SCRN0000" + extension_ + " to SCRN9999" + extension_ + " is taken";
   return std::nullopt;
+}
+
+std::optional<std::string> FileNamer::writeCompanion(const std::string& name,
+                                                     std::string_view extension,
+                                                     std::string_view bytes, std::string& error) {
+  const std::string companion =
+      name.substr(0, name.size() - extension_.size()) + std::string(extension);
+  if (!createFile(companion, bytes, error)) return std::nullopt;
+  return companion;
 }
 
 std::optional<std::string> folderProblem(const std::string& directory) {

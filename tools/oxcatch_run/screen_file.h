@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/oxcatch_run/cells.h"
 
@@ -24,17 +25,22 @@ inline constexpr size_t kSauceBytes = 128;
 std::string sauceRecord(const Screen& screen, size_t data_bytes, uint8_t file_type,
                         std::string_view date);
 
-// Numbers files SCRN0000 up; each run starts at 0000 and passes over names in use.
+// Numbers files SCRN0000 up; each run starts at 0000 and passes over names in use, with those
+// of the companion files (pictures) that go beside each capture.
 class FileNamer {
  public:
-  FileNamer(std::string directory, uint8_t format);
+  FileNamer(std::string directory, uint8_t format, std::vector<std::string> companions = {});
   // Writes the bytes to the next free name and returns that name; nothing when no file could
   // be made (`error` then says why). A file half written is removed.
   std::optional<std::string> write(std::string_view bytes, std::string& error);
+  // Writes a companion beside a file `write` made: its name with `extension`.
+  std::optional<std::string> writeCompanion(const std::string& name, std::string_view extension,
+                                            std::string_view bytes, std::string& error);
 
  private:
   std::string directory_;
   std::string extension_;
+  std::vector<std::string> companions_;
   char counter_[8] = {'S', 'C', 'R', 'N', '0', '0', '0', '0'};
 };
 

@@ -284,6 +284,14 @@ void Emulator::feed(std::string_view bytes) {
 void Emulator::resize(int rows, int columns) {
   if (rows <= 0 || columns <= 0 || (rows == rows_ && columns == columns_)) return;
   vterm_set_size(vterm_->vt, rows, columns);
+  // libvterm 0.1.4 keeps a scrolling region the new size cuts off and then moves rows outside
+  // the screen: the region becomes the whole screen again, as xterm makes it on a resize, and
+  // the cursor stays where it is.
+  const int row = std::clamp(cursor_row_, 0, rows - 1);
+  const int column = std::clamp(cursor_column_, 0, columns - 1);
+  const std::string again =
+      "\x1b[r\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  vterm_input_write(vterm_->vt, again.data(), again.size());
 }
 
 void Emulator::reset(Buffer& buffer) const {

@@ -98,6 +98,37 @@ TEST(TextFiles, TheAnsiFileEndsWithASauceRecordOfItsSize) {
   }
 }
 
+// Output that broke libvterm 0.1.4 or would grow without end: each case is fed, the screen
+// resized, the rest fed, and the marker after it still reaches the screen.
+TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
+  const std::string endless_string = "\x1b]0;" + std::string(3 << 20, 'x');
+  const std::string endless_csi = "\x1b[" + std::string(1 << 20, '1');
+  const struct {
+    const char* what;
+    std::string before;
+    int rows, columns;  // the resize
+    std::string after;
+  } cases[] = {
+      {"a scrolling region the resize cuts off", "\x1b[5;20r", 3, 40, "\x1b[10;9H\n\x1b[4@\n"},
+      {"REP with nothing to repeat", "\x1b[5b", 25, 80, "\xe2\x80\x8b\x1b[9b"},
+      {"17 parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 25, 80, ""},
+      {"a string without an end", endless_string, 25, 80, endless_string + "\x07"},
+      {"a control sequence without an end", endless_csi, 25, 80, endless_csi + "m"},
+      {"bytes that are not UTF-8", "\xff\xfe\xc3", 25, 80, "\x80\xe2\x94"},
+  };
+  for (const auto& c : cases) {
+    Emulator e(25, 80);
+    e.feed(c.before);
+    e.resize(c.rows, c.columns);
+    e.feed(c.after);
+    e.feed("\x1b[m\x1b[H\x1b[2Kmarker");
+    const Screen s = e.screen();
+    ASSERT_EQ(s.cells.size(), size_t(c.rows) * c.columns) << c.what;
+    EXPECT_EQ(s.cells[0], 0x0700 | 'm') << c.what;
+    EXPECT_EQ(s.cells[5], 0x0700 | 'r') << c.what;
+  }
+}
+
 // A flood: megabytes of coloured lines in small blocks, more than the queue may hold, then a
 // last screen. The queue never holds more than its bound, and the capture taken after the
 // flood is the screen an emulator fed all of it directly shows.

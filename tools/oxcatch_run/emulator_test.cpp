@@ -114,7 +114,11 @@ TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
       {"17 parameters", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31m", 25, 80, ""},
       {"a string without an end", endless_string, 25, 80, endless_string + "\x07"},
       {"a control sequence without an end", endless_csi, 25, 80, endless_csi + "m"},
+      {"an escape libvterm took for the start of a string", "\x1b'P$q_apce\x07", 25, 80,
+       "\x1b'P$qm\x1b\\"},
       {"bytes that are not UTF-8", "\xff\xfe\xc3", 25, 80, "\x80\xe2\x94"},
+      {"a C1 control as UTF-8, which libvterm gave a width of -1", "\xc2\x91\xc2\x9b", 25, 80,
+       "\xc2\x85"},
   };
   for (const auto& c : cases) {
     Emulator e(25, 80);

@@ -13,7 +13,11 @@ constexpr char kBell = 0x07;
 constexpr char kCancel = 0x18;
 constexpr char kSubstitute = 0x1A;
 constexpr char kDelete = 0x7F;
-constexpr char kRepeat = 'b';  // REP: CSI n b repeats the last character n times
+constexpr std::string_view kKeptIntermediates = "()*+-./#";  // G0-G3 sets, DECDHL/DECDWL
+constexpr char kRepeat = 'b';
+constexpr unsigned char kC1Lead = 0xC2;  // U+0080-U+00BF
+constexpr unsigned char kC1End =
+    0xA0;  // the second byte of U+00A0  // REP: CSI n b repeats the last character n times
 constexpr int kSgrConceal = 8;
 constexpr int kSgrReveal = 28;
 constexpr int kSgrExtendedColours[] = {38, 48, 58};
@@ -148,8 +152,18 @@ void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
            isContinuation(static_cast<unsigned char>(text[i + have]))) {
       ++have;
     }
-    if (have == length) {
+    // A C1 control written as UTF-8 (U+0080-U+009F) has a width of -1 to libvterm 0.1.4, which
+    // then moves the cursor before the first column.
+    const bool c1_control = length == 2 && have == 2 && c == kC1Lead &&
+                            static_cast<unsigned char>(text[i + 1]) < kC1End;
+    if (have == length && !c1_control) {
       i += length;
+      continue;
+    }
+    if (c1_control) {
+      if (i > from) sink.write(text.substr(from, i - from));
+      sink.write(kReplacementCharacter);
+      from = i += 2;
       continue;
     }
     if (length > 0 && i + have == text.size() && hold_cut) {
@@ -232,6 +246,13 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
             dropped_ = true;
           }
         } else if (isFinal(u) || isParameter(u)) {
+          // Of the escapes with intermediates only the character sets and the line sizes
+          // reach the emulator: libvterm 0.1.4 took others for the start of a DCS string
+          // and then formatted its answer from memory that was not there.
+          if (pending_.size() != 2 ||
+              kKeptIntermediates.find(pending_[1]) == std::string_view::npos) {
+            dropped_ = true;
+          }
           endSequence(c, sink);
         } else {
           state_ = State::kGround;

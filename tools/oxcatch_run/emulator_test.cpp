@@ -117,6 +117,7 @@ TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
       {"an escape libvterm took for the start of a string", "\x1b'P$q_apce\x07", 25, 80,
        "\x1b'P$qm\x1b\\"},
       {"bytes that are not UTF-8", "\xff\xfe\xc3", 25, 80, "\x80\xe2\x94"},
+      {"a character set libvterm does not know", "\x1b/[\x1bo", 25, 80, "b\x1b[b"},
       {"a C1 control as UTF-8, which libvterm gave a width of -1", "\xc2\x91\xc2\x9b", 25, 80,
        "\xc2\x85"},
   };

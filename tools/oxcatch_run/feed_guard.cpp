@@ -13,7 +13,9 @@ constexpr char kBell = 0x07;
 constexpr char kCancel = 0x18;
 constexpr char kSubstitute = 0x1A;
 constexpr char kDelete = 0x7F;
-constexpr std::string_view kKeptIntermediates = "()*+-./#";  // G0-G3 sets, DECDHL/DECDWL
+constexpr std::string_view kCharacterSetSlots = "()*+-./";  // G0-G3
+constexpr std::string_view kCharacterSets = "0AB";          // DEC line drawing, UK, ASCII
+constexpr std::string_view kLineSizes = "34568";            // DECDHL, DECSWL, DECDWL, DECALN
 constexpr char kRepeat = 'b';
 constexpr unsigned char kC1Lead = 0xC2;  // U+0080-U+00BF
 constexpr unsigned char kC1End =
@@ -246,13 +248,17 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
             dropped_ = true;
           }
         } else if (isFinal(u) || isParameter(u)) {
-          // Of the escapes with intermediates only the character sets and the line sizes
-          // reach the emulator: libvterm 0.1.4 took others for the start of a DCS string
-          // and then formatted its answer from memory that was not there.
-          if (pending_.size() != 2 ||
-              kKeptIntermediates.find(pending_[1]) == std::string_view::npos) {
-            dropped_ = true;
-          }
+          // Of the escapes with intermediates only the character sets libvterm has and the
+          // line sizes reach it: libvterm 0.1.4 took others for the start of a DCS string (and
+          // formatted its answer from memory that was not there), and loops for ever on text
+          // in a character set it does not know.
+          const bool line_size =
+              pending_ == "\x1b#" && kLineSizes.find(c) != std::string_view::npos;
+          const bool character_set =
+              pending_.size() == 2 &&
+              kCharacterSetSlots.find(pending_[1]) != std::string_view::npos &&
+              kCharacterSets.find(c) != std::string_view::npos;
+          if (!line_size && !character_set) dropped_ = true;
           endSequence(c, sink);
         } else {
           state_ = State::kGround;

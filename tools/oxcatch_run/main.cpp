@@ -10,8 +10,8 @@ namespace {
 
 constexpr const char* kVersion = "oxcatch-run 1.0\n";
 constexpr const char* kUsage =
-    "usage: oxcatch-run [--quiet] [--prefix KEY] [--png] [--html] [CAPTURE OPTIONS]\n"
-    "                   (-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
+    "usage: oxcatch-run [--quiet] [--prefix KEY] [--png] [--html] [CAPTURE OPTIONS] "
+    "(-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
 constexpr const char* kHelp =
     "Runs COMMAND in a terminal of this size and captures its screen as a screen file.\n"
     "With --vcsa it captures a Linux virtual console's screen instead.\n"

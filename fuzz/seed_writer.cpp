@@ -169,6 +169,28 @@ void FigletSeeds() {
   }
 }
 
+// --- A command's output under oxcatch-run ------------------------------------------------------
+
+void EmulatorFeedSeeds() {
+  const Bytes outputs[] = {
+      "plain text\r\nsecond line\n\x1b[2J\x1b[H\x1b[1;33;44mcolour\x1b[0m",
+      "\x1b[38;5;196mred\x1b[48;2;1;2;3mrgb\x1b[8mhidden\x1b[28m\x1b[7mrev\x1b[m",
+      "\x1b[?1049h\x1b[5;10r\x1b[10;1H\n\n\x1b[2L\x1b[3P\x1b[4@\x1b[?1049l\x1b[r",
+      "e\xcc\x81 a\xcc\x88 n\xcc\x83 \xe2\x94\x8c\xe2\x94\x80 \xe4\xb8\xad\xe6\x96\x87 \xff\xfe",
+      "\x1b]0;title\x07\x1bP$q m\x1b\\\x1b_apc\x1b\\\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;31mX",
+      "\x1b(0lqk\x1b(B\x1b#8\x1b"
+      "7\x1b[99;99H\x1b"
+      "8\x1b[?7l\x1b[?6h\x1b"
+      "c",
+  };
+  int n = 0;
+  for (const Bytes& b : outputs) {
+    // Rows, columns and the resize half way (bit 0 on).
+    const char size[] = {24, 80, static_cast<char>(n % 2 ? 0x33 : 0x32)};
+    Seed("emulator_feed", "output" + std::to_string(n++), Bytes(size, 3) + b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,5 +205,6 @@ int main(int argc, char** argv) {
   CommandLineSeeds();
   KeyDecoderSeeds();
   FigletSeeds();
+  EmulatorFeedSeeds();
   return 0;
 }

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target fonts_benchmarks banner_benchmarks terminal_benchmarks capture_benchmarks >/dev/null
+cmake --build build-bench -j3 --target fonts_benchmarks banner_benchmarks terminal_benchmarks \
+  capture_benchmarks oxcatch_run_benchmarks oxcatch-run >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for b in fonts_benchmarks banner_benchmarks terminal_benchmarks capture_benchmarks; do
@@ -65,4 +66,7 @@ if caps and "BM_RawWriteOf8000Bytes" in runs:
         f"create + write 8,000 B + close through the same DOS calls: {raw*1000:.0f} µs",
         " / ".join(f"{ms(k)/raw:.2f}x" for k in caps), "at most 1.5x")
 PY
+# The relay against the same command straight into a pseudo-terminal and through `script -q`,
+# timed by one harness in interleaved rounds; its last line is the table's row.
+build-bench/bin/oxcatch_run_benchmarks | tail -n 1
 [ "${1:-}" = --no-idle ] || tools/idle.sh 5

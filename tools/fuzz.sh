@@ -8,7 +8,7 @@
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols font_import
 #                                            config_area crunched_screen capture_command_line
-#                                            key_decoder flf_reader
+#                                            key_decoder flf_reader emulator_feed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
@@ -16,7 +16,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(font_library font_symbols font_import config_area
                                      crunched_screen capture_command_line key_decoder
-                                     flf_reader)
+                                     flf_reader emulator_feed)
 build=build-fuzz
 jobs=${OX_BUILD_JOBS:-$(nproc)}
 

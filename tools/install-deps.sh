@@ -8,6 +8,8 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 # oxcatch-run keeps its screen in libvterm.
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
+# oxcatch-run --png draws its pictures with libansilove.
+[ -f /usr/include/ansilove.h ] || need+=(libansilove-dev)
 # The terminal description (terminfo) tells whether the terminal repeats characters.
 [ -f /usr/include/term.h ] || need+=(libncurses-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)

@@ -10,15 +10,16 @@ namespace {
 
 constexpr const char* kVersion = "oxcatch-run 1.0\n";
 constexpr const char* kUsage =
-    "usage: oxcatch-run [--quiet] [CAPTURE OPTIONS] (-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
+    "usage: oxcatch-run [--quiet] [--prefix KEY] [--png] [--html] [CAPTURE OPTIONS] "
+    "(-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
 constexpr const char* kHelp =
     "Runs COMMAND in a terminal of this size and captures its screen as a screen file.\n"
     "With --vcsa it captures a Linux virtual console's screen instead.\n"
     "\n"
     "Capture options (as OXCATCH's; upper or lower case):\n"
-    "  /KEY [ALT CTRL LSHIFT RSHIFT]  capture on Ctrl-] and the hex digit of the keys'\n"
-    "                                 mask (1 RSHIFT, 2 LSHIFT, 4 CTRL, 8 ALT; default 5);\n"
-    "                                 on a console, when those shift keys are held\n"
+    "  /KEY [ALT CTRL LSHIFT RSHIFT]  capture on Ctrl-] c, or Ctrl-] and the hex digit of\n"
+    "                                 the keys' mask (1 RSHIFT, 2 LSHIFT, 4 CTRL, 8 ALT;\n"
+    "                                 default 5); on a console, when those keys are held\n"
     "  /SINGLE time                   one capture after the time (ss, mm:ss or hh:mm:ss)\n"
     "  /INTERVAL time                 a capture every time interval\n"
     "  /DIR folder                    where screen files go (default: here)\n"
@@ -26,10 +27,14 @@ constexpr const char* kHelp =
     "Files are named SCRN0000 up, never overwriting one that exists.\n"
     "\n"
     "  --vcsa FILE  read the console screen FILE (/dev/vcsa1, ...) instead of running COMMAND\n"
-    "  --quiet      no bell after a capture\n"
+    "  --prefix KEY the hot key's prefix instead of Ctrl-]: C-a to C-z, C-], C-\\, C-^, C-_\n"
+    "  --png        also draw each capture as SCRNnnnn.PNG (libansilove)\n"
+    "  --html       also write each capture as SCRNnnnn.HTML\n"
+    "  --quiet      no note of the file's name after a capture\n"
     "  --help       this text\n"
     "  --version    the version\n"
-    "Ctrl-] Ctrl-] sends Ctrl-] itself. The exit status is COMMAND's.\n";
+    "Ctrl-] Ctrl-] sends Ctrl-] itself; Ctrl-] ? shows the keys on the bottom row.\n"
+    "The exit status is COMMAND's.\n";
 
 constexpr int kUsageExit = 2;
 

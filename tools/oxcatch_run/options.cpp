@@ -49,6 +49,25 @@ Parsed parseArguments(const std::vector<std::string>& args) {
     }
     if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--png") {
+      o.png = true;
+    } else if (a == "--html") {
+      o.html = true;
+    } else if (a == "--prefix" || a.rfind("--prefix=", 0) == 0) {
+      std::string name;
+      if (a == "--prefix") {
+        if (++i == args.size()) return usageError("--prefix needs a key, for example C-a");
+        name = args[i];
+      } else {
+        name = a.substr(9);
+      }
+      const std::optional<ControlKey> key = readControlKey(name);
+      if (!key) {
+        return usageError(
+            "--prefix takes a control key, C-a to C-z, C-], C-\\, C-^ or C-_ (not \"" + name +
+            "\")");
+      }
+      o.prefix = *key;
     } else if (a == "--vcsa" || a.rfind("--vcsa=", 0) == 0) {
       if (a == "--vcsa") {
         if (++i == args.size()) return usageError("--vcsa needs a console screen file");

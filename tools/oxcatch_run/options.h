@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/oxcatch_run/hot_key.h"
+
 namespace oxcatch_run {
 
 enum class Mode { kHotKey, kSingle, kInterval };
@@ -17,7 +19,10 @@ struct Options {
   std::string directory = ".";
   uint8_t format = 0;  // file format code, .OX first
   bool quiet = false;
-  std::string vcsa;  // the console screen to read instead of running a command
+  ControlKey prefix;  // the hot key's prefix
+  bool png = false;   // a PNG picture beside each capture
+  bool html = false;  // an HTML page beside each capture
+  std::string vcsa;   // the console screen to read instead of running a command
   std::vector<std::string> command;
 };
 

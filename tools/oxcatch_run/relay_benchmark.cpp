@@ -1,5 +1,7 @@
-// Bytes and time of a command's output reaching the terminal directly and through
-// oxcatch-run's relay, in the same run: the relay's cost is the ratio of the two.
+// Bytes and time of a command's output reaching the terminal directly, through oxcatch-run's
+// relay and through `script -q` (another relay with a pseudo-terminal of its own), in the same
+// run and by the same harness: the relay's cost is its ratio to the direct run. The last line
+// is the README's row.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -55,18 +57,30 @@ Result run(const std::vector<std::string>& args) {
 int main() {
   const std::string relay = OX_BIN_DIR "/oxcatch-run";
   constexpr int kRounds = 5;
-  Result direct_best{0, 1e9};
-  Result relay_best{0, 1e9};
+  Result direct{0, 1e9}, relayed{0, 1e9}, script{0, 1e9};
+  const auto keepBest = [](Result& best, const Result& r) {
+    if (r.seconds < best.seconds) best = r;
+  };
+  // Interleaved rounds, so that a busy moment of the machine touches all three alike.
   for (int i = 0; i < kRounds; ++i) {
-    const Result d = run({"sh", "-c", kCommand});
-    const Result r = run({relay, "--quiet", "/DIR", "/tmp", "--", "sh", "-c", kCommand});
-    if (d.seconds < direct_best.seconds) direct_best = d;
-    if (r.seconds < relay_best.seconds) relay_best = r;
+    keepBest(direct, run({"sh", "-c", kCommand}));
+    keepBest(relayed, run({relay, "--quiet", "/DIR", "/tmp", "--", "sh", "-c", kCommand}));
+    keepBest(script, run({"script", "-q", "-e", "-c", kCommand, "/dev/null"}));
   }
-  std::printf("direct:  %zu bytes in %.3f s (%.1f MB/s)\n", direct_best.bytes,
-              direct_best.seconds, direct_best.bytes / direct_best.seconds / 1e6);
-  std::printf("relayed: %zu bytes in %.3f s (%.1f MB/s)\n", relay_best.bytes, relay_best.seconds,
-              relay_best.bytes / relay_best.seconds / 1e6);
-  std::printf("time ratio relayed/direct: %.2f\n", relay_best.seconds / direct_best.seconds);
+  const auto line = [](const char* what, const Result& r) {
+    std::printf("%-9s %zu bytes in %.3f s (%.1f MB/s)\n", what, r.bytes, r.seconds,
+                r.bytes / r.seconds / 1e6);
+  };
+  line("direct:", direct);
+  line("relayed:", relayed);
+  line("script:", script);
+  const double ratio = relayed.seconds / direct.seconds;
+  const double script_ratio = script.seconds / direct.seconds;
+  std::printf("time ratio relayed/direct: %.2f, script/direct: %.2f\n", ratio, script_ratio);
+  std::printf(
+      "| `oxcatch-run` relay of %.1f MB of coloured lines (`oxcatch_run_benchmarks`) | %.2f s | "
+      "the command straight into a pseudo-terminal: %.2f s; `script -q`: %.2f s (%.2fx) | "
+      "%.2fx (at most 1.15x, below `script`) |\n",
+      relayed.bytes / 1e6, relayed.seconds, direct.seconds, script.seconds, script_ratio, ratio);
   return 0;
 }

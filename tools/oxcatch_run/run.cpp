@@ -11,24 +11,32 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "tools/oxcatch_run/cells.h"
+#include "tools/oxcatch_run/emulator.h"
+#include "tools/oxcatch_run/hot_key.h"
+#include "tools/oxcatch_run/pictures.h"
 #include "tools/oxcatch_run/screen_file.h"
+#include "tools/oxcatch_run/screen_keeper.h"
 
 namespace oxcatch_run {
 namespace {
 
-constexpr char kPrefix = 0x1D;  // Ctrl-]
 constexpr char kBell = 0x07;
 constexpr int kFailureBells = 3;
+constexpr const char* kNotePrefix = "oxcatch-run: ";
+constexpr uint64_t kNoteMs = 1500;
+constexpr uint64_t kHelpMs = 6000;
+constexpr const char* kPngExtension = ".PNG";
+constexpr const char* kHtmlExtension = ".HTML";
 constexpr unsigned short kDefaultColumns = 80;
 constexpr unsigned short kDefaultRows = 25;
 constexpr size_t kReadBlock = 65536;
@@ -41,6 +49,20 @@ constexpr int kExitSignalBase = 128;
 void say(const std::string& line) {
   const std::string text = "oxcatch-run: " + line + "\n";
   (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
+// The local date as CCYYMMDD.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (::localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+bool writeAll(int fd, const char* data, size_t size);
+bool writeAll(int fd, const std::string& bytes) {
+  return writeAll(fd, bytes.data(), bytes.size());
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -153,7 +175,12 @@ bool drainTimer(int fd) {
 // Captures, the timers and the signals of one run: what both screen sources share.
 class Capturer {
  public:
-  explicit Capturer(const Options& o) : options_(o), namer_(o.directory, o.format) {
+  // A run with a terminal of its own confirms a capture on the screen; the console watcher,
+  // with a bell.
+  Capturer(const Options& o, bool ring_on_success)
+      : options_(o),
+        namer_(o.directory, o.format, companionsOf(o)),
+        ring_on_success_(ring_on_success) {
     mode_ = o.mode;
     timer_.reset(makeTimer());
     if (mode_ != Mode::kHotKey) {
@@ -164,27 +191,34 @@ class Capturer {
   int timerFd() const { return timer_.get(); }
   Mode mode() const { return mode_; }
   const std::string& lastError() const { return last_error_; }
+  const std::string& lastName() const { return last_name_; }
   bool failed() const { return !last_error_.empty(); }
 
-  // A timer expiry: captures once, and a single capture leaves only the hot key.
-  void onTimer(const Screen& screen) {
-    if (!drainTimer(timer_.get())) return;
+  // Whether a timer expiry is a capture due; a single capture leaves only the hot key.
+  bool due() {
+    if (!drainTimer(timer_.get())) return false;
     if (mode_ == Mode::kSingle) {
       mode_ = Mode::kHotKey;
       disarmTimer(timer_.get());
     }
-    capture(screen);
+    return true;
+  }
+  void onTimer(const Screen& screen) {
+    if (due()) capture(screen);
   }
 
   bool capture(const Screen& screen) {
-    const std::optional<std::string> bytes = screenFileBytes(options_.format, screen);
+    const std::optional<std::string> bytes = screenFileBytes(options_.format, screen, today());
     std::string error;
     if (!bytes) {
       error = "a screen of " + std::to_string(screen.columns) + " columns and " +
               std::to_string(screen.rows) + " rows is too large for this format";
-    } else if (namer_.write(*bytes, error)) {
-      signal(1);
-      return true;
+    } else if (const std::optional<std::string> name = namer_.write(*bytes, error)) {
+      last_name_ = *name;
+      if (writePictures(screen, *name, error)) {
+        if (ring_on_success_) signal(1);
+        return true;
+      }
     }
     last_error_ = "capture failed: " + error;
     signal(kFailureBells);
@@ -197,6 +231,28 @@ class Capturer {
   }
 
  private:
+  static std::vector<std::string> companionsOf(const Options& o) {
+    std::vector<std::string> out;
+    if (o.png) out.push_back(kPngExtension);
+    if (o.html) out.push_back(kHtmlExtension);
+    return out;
+  }
+
+  // The pictures beside the capture: SCRNnnnn.PNG and SCRNnnnn.HTML.
+  bool writePictures(const Screen& screen, const std::string& name, std::string& error) {
+    if (options_.png) {
+      const std::optional<std::string> png = pngOfScreen(screen, error);
+      if (!png || !namer_.writeCompanion(name, kPngExtension, *png, error)) return false;
+    }
+    if (options_.html) {
+      const std::string title = name.substr(name.find_last_of('/') + 1);
+      if (!namer_.writeCompanion(name, kHtmlExtension, htmlOfScreen(screen, title), error)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   void signal(int bells) const {
     if (options_.quiet || !::isatty(STDERR_FILENO)) return;
     const std::string text(static_cast<size_t>(bells), kBell);
@@ -205,66 +261,11 @@ class Capturer {
 
   const Options& options_;
   FileNamer namer_;
+  bool ring_on_success_;
   Mode mode_;
   Fd timer_;
   std::string last_error_;
-};
-
-char hexDigit(uint8_t value) {
-  return "0123456789abcdef"[value & 0x0F];
-}
-
-// The emulated screen of the command.
-class Emulator {
- public:
-  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-    // Answers to the command's queries come from the user's terminal, which sees the same
-    // output; the emulator's own answers are dropped.
-    vterm_output_set_callback(
-        vt_, [](const char*, size_t, void*) {}, nullptr);
-  }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-  ~Emulator() { vterm_free(vt_); }
-
-  void feed(const char* data, size_t size) { vterm_input_write(vt_, data, size); }
-  void resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
-
-  Screen screen() const {
-    Screen s;
-    vterm_get_size(vt_, &s.rows, &s.columns);
-    s.cells.reserve(size_t(s.rows) * s.columns);
-    for (int r = 0; r < s.rows; ++r) {
-      for (int c = 0; c < s.columns; ++c) {
-        VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        TerminalCell t;
-        // A wide character's second half holds no character of its own.
-        t.character = cell.chars[0] == 0xFFFFFFFF ? ' ' : cell.chars[0];
-        t.foreground = colour(cell.fg, 7, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-        t.background = colour(cell.bg, 0, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-        t.bold = cell.attrs.bold;
-        t.blink = cell.attrs.blink;
-        t.reverse = cell.attrs.reverse;
-        s.cells.push_back(pcCell(t));
-      }
-    }
-    return s;
-  }
-
- private:
-  uint8_t colour(VTermColor c, uint8_t fallback, bool is_default) const {
-    if (is_default) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16) return pcColourOfAnsi(c.indexed.idx);
-    vterm_screen_convert_color_to_rgb(screen_, &c);
-    return nearestPcColour(Rgb{c.rgb.red, c.rgb.green, c.rgb.blue});
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
+  std::string last_name_;
 };
 
 winsize terminalSize() {
@@ -345,20 +346,55 @@ int runCommand(const Options& options) {
   std::string last_error;
   {
     RawTerminal raw;
-    Emulator emulator(size.ws_row, size.ws_col);
-    Capturer capturer(options);
-    const char hot_digit = hexDigit(options.key_mask);
-    bool prefix = false;
+    ScreenKeeper keeper(size.ws_row, size.ws_col);
+    Capturer capturer(options, false);
+    HotKeys hot_keys(options.prefix, options.key_mask);
+    // Notes (a capture's file name, the help) go on the terminal's bottom row for a moment;
+    // the row comes back from the emulator's cells, not from the command.
+    const bool notes = ::isatty(STDOUT_FILENO);
+    Fd note_timer(makeTimer());
+    bool note_shown = false;
     bool input_open = true;
     bool output_open = true;
     std::optional<int> status;
     std::string buffer(kReadBlock, '\0');
 
+    const auto showNote = [&](std::string text, uint64_t ms) {
+      if (!notes) return;
+      keeper.withScreen([&](const Emulator& e) {
+        const auto width = static_cast<size_t>(e.columns());
+        text.resize(width, ' ');
+        writeAll(STDOUT_FILENO, "\x1b[" + std::to_string(e.rows()) + ";1H\x1b[0;7m" + text +
+                                    "\x1b[0m" + e.restoreCursor());
+      });
+      note_shown = true;
+      armTimer(note_timer.get(), ms, 0);
+    };
+    const auto clearNote = [&] {
+      if (!note_shown) return;
+      note_shown = false;
+      disarmTimer(note_timer.get());
+      keeper.withScreen([&](const Emulator& e) {
+        writeAll(STDOUT_FILENO, e.redrawRow(e.rows() - 1) + e.restoreCursor());
+      });
+    };
+    const auto captureNow = [&] {
+      clearNote();
+      Screen screen;
+      keeper.withScreen([&](const Emulator& e) { screen = e.screen(); });
+      if (capturer.capture(screen)) {
+        if (!options.quiet) showNote(kNotePrefix + capturer.lastName(), kNoteMs);
+      } else {
+        showNote(kNotePrefix + capturer.lastError(), kNoteMs);
+      }
+    };
+
     const auto relayOutput = [&] {
       const ssize_t n = ::read(master, buffer.data(), buffer.size());
       if (n > 0) {
+        // The terminal first; the emulator takes its copy on its own thread.
         writeAll(STDOUT_FILENO, buffer.data(), static_cast<size_t>(n));
-        emulator.feed(buffer.data(), static_cast<size_t>(n));
+        keeper.feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
         return true;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
@@ -377,35 +413,31 @@ int runCommand(const Options& options) {
         }
         return;
       }
-      std::string out;
-      for (ssize_t i = 0; i < n; ++i) {
-        const char c = buffer[static_cast<size_t>(i)];
-        if (prefix) {
-          prefix = false;
-          const char lower = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
-          if (lower == hot_digit) {
-            writeAll(master, out.data(), out.size());
-            out.clear();
-            capturer.capture(emulator.screen());
-            continue;
-          }
-          out += kPrefix;
-          if (c != kPrefix) out += c;
-        } else if (c == kPrefix) {
-          prefix = true;
-        } else {
-          out += c;
+      // A key puts back the row under a note.
+      clearNote();
+      for (const HotKeys::Action& action :
+           hot_keys.read(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+        switch (action.kind) {
+          case HotKeys::Action::Kind::kSend:
+            writeAll(master, action.bytes.data(), action.bytes.size());
+            break;
+          case HotKeys::Action::Kind::kCapture:
+            captureNow();
+            break;
+          case HotKeys::Action::Kind::kHelp:
+            showNote(kNotePrefix + hot_keys.help(), kHelpMs);
+            break;
         }
       }
-      writeAll(master, out.data(), out.size());
     };
 
     while (output_open && !status) {
-      pollfd fds[4] = {{master, POLLIN, 0},
+      pollfd fds[5] = {{master, POLLIN, 0},
                        {signals.fd(), POLLIN, 0},
                        {capturer.timerFd(), POLLIN, 0},
-                       {input_open ? STDIN_FILENO : -1, POLLIN, 0}};
-      if (::poll(fds, 4, -1) < 0) {
+                       {input_open ? STDIN_FILENO : -1, POLLIN, 0},
+                       {note_timer.get(), POLLIN, 0}};
+      if (::poll(fds, 5, -1) < 0) {
         if (errno == EINTR) continue;
         break;
       }
@@ -415,7 +447,8 @@ int runCommand(const Options& options) {
           if (s == SIGWINCH) {
             size = terminalSize();
             ::ioctl(master, TIOCSWINSZ, &size);
-            emulator.resize(size.ws_row, size.ws_col);
+            keeper.resize(size.ws_row, size.ws_col);
+            note_shown = false;  // the command draws its screen again
           } else if (s == SIGCHLD) {
             int st = 0;
             if (::waitpid(child, &st, WNOHANG) == child) status = st;
@@ -428,7 +461,8 @@ int runCommand(const Options& options) {
       }
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) relayOutput();
       if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();
-      if (fds[2].revents & POLLIN) capturer.onTimer(emulator.screen());
+      if ((fds[2].revents & POLLIN) && capturer.due()) captureNow();
+      if ((fds[4].revents & POLLIN) && drainTimer(note_timer.get())) clearNote();
     }
     // What the command wrote before it ended still reaches the screen.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -436,6 +470,7 @@ int runCommand(const Options& options) {
       pollfd p{master, POLLIN, 0};
       if (::poll(&p, 1, 0) <= 0 || !relayOutput()) break;
     }
+    clearNote();
     if (!status) {
       int st = 0;
       while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
@@ -540,7 +575,7 @@ int watchConsole(const Options& options) {
   }
 
   Signals signals;
-  Capturer capturer(options);
+  Capturer capturer(options, true);
   Fd shift_timer;
   if (console.get() >= 0) {
     shift_timer.reset(makeTimer());

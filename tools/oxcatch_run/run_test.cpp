@@ -359,6 +359,35 @@ TEST(OxcatchRun, AnsiloveDrawsTheAnsiFileAsTheEmulatedCells) {
   EXPECT_TRUE(*drawn == *cells);
 }
 
+// --png and --html: the picture libansilove draws beside the capture, of the whole screen in the
+// 8x16 font, and the page with the cells as coloured text.
+TEST(OxcatchRun, PicturesGoBesideTheCapture) {
+  Dir dir;
+  Terminal t({"--png", "--html", "/DIR", dir.path().string(), "--", kPaint});
+  ASSERT_TRUE(t.readUntilShown("READY"));
+  t.type(
+      "\x1d"
+      "c");
+  EXPECT_TRUE(t.readUntil([&] { return fs::exists(dir.path() / "SCRN0000.HTML"); }));
+  t.type("\n");
+  EXPECT_EQ(t.exitStatus(), 3);
+  EXPECT_TRUE(fs::exists(dir.path() / "SCRN0000.OX"));
+  const auto pixels = pixelsOf(readFile(dir.path() / "SCRN0000.PNG"));
+  ASSERT_TRUE(pixels);
+  ASSERT_EQ(pixels->size(), size_t(640) * 400);
+  const auto at = [&](int column, int row) {
+    // The top left pixel of a cell, which the glyphs used here leave in the background colour.
+    return (*pixels)[size_t(row) * 16 * 640 + size_t(column) * 8];
+  };
+  EXPECT_EQ(at(1, 2), 0xAA0000u);  // red background
+  EXPECT_EQ(at(4, 2), 0x0000AAu);  // blue background
+  EXPECT_EQ(at(0, 3), 0x0000AAu);  // the box characters on blue
+  EXPECT_EQ(at(79, 24), 0x000000u);
+  const std::string html = readFile(dir.path() / "SCRN0000.HTML");
+  EXPECT_NE(html.find("<span style=\"color:#ffff55;background:#0000aa\">┌─┐│└┘╔═╗║╚╝░▒▓█</span>"),
+            std::string::npos);
+}
+
 TEST(OxcatchRun, KeyWordsChooseTheHexDigitAfterThePrefix) {
   Dir dir;
   const std::string asc = captureThePaintedScreen(dir, {"/KEY", "ALT", "CTRL", "/ASCII"},
@@ -366,6 +395,25 @@ TEST(OxcatchRun, KeyWordsChooseTheHexDigitAfterThePrefix) {
                                                   "C",
                                                   "SCRN0000.ASC");
   EXPECT_EQ(asc, expectedAscii());
+}
+
+// The prefix as kitty's protocol sends it, with --prefix: the help and the capture's note come
+// on the bottom row, and the row comes back as the command drew it.
+TEST(OxcatchRun, ACustomPrefixInKittysEncodingShowsHelpAndNamesTheCapture) {
+  Dir dir;
+  Terminal t({"--prefix", "C-g", "/ANSI", "/DIR", dir.path().string(), "--", kPaint});
+  ASSERT_TRUE(t.readUntilShown("READY"));
+  t.type("\x1b[103;5u?");
+  EXPECT_TRUE(t.readUntilShown("\x1b[25;1H\x1b[0;7moxcatch-run: Ctrl-G c or Ctrl-G 5: capture"));
+  t.type("\x1b[103;5u\x1b[103;5:3uc");
+  EXPECT_TRUE(t.readUntil([&] { return fs::exists(dir.path() / "SCRN0000.ANS"); }));
+  const std::string note = "oxcatch-run: " + (dir.path() / "SCRN0000.ANS").string();
+  EXPECT_TRUE(t.readUntilShown(note));
+  // The bottom row again from the emulator's cells: READY in green.
+  EXPECT_TRUE(t.readUntilShown("\x1b[25;1H\x1b[0;32mR"));
+  t.type("\n");
+  EXPECT_EQ(t.exitStatus(), 3);
+  EXPECT_EQ(decodeAnsi(readFile(dir.path() / "SCRN0000.ANS")), expectedCells());
 }
 
 TEST(OxcatchRun, TheOutputPassesThroughAndOtherPrefixKeysReachTheCommand) {

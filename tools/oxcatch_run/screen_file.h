@@ -5,25 +5,42 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/oxcatch_run/cells.h"
 
 namespace oxcatch_run {
 
-// The whole file of a format code; nothing for a screen that format cannot carry.
-std::optional<std::string> screenFileBytes(uint8_t format_code, const Screen& screen);
+// The whole file of a format code; nothing for a screen that format cannot carry. `.OX` and
+// `.COM` hold the cells as they are. `.ANS` and `.ASC` hold no byte below 20h but their own
+// line ends and escapes: a character whose code page 437 glyph lies there becomes
+// kReplacement (an ANSI viewer would take 1Ah for the end of the file and 1Bh for an escape).
+// `.ANS` ends with a SAUCE record (after the 1Ah end-of-file mark) that gives viewers the
+// screen's columns and rows; `date` is its CCYYMMDD.
+std::optional<std::string> screenFileBytes(uint8_t format, const Screen& screen,
+                                           std::string_view date = "");
 
-// Numbers files SCRN0000 up; each run starts at 0000 and passes over names in use.
+inline constexpr size_t kSauceBytes = 128;
+// The SAUCE record of a text screen of `data_bytes` bytes, with the end-of-file mark before it.
+std::string sauceRecord(const Screen& screen, size_t data_bytes, uint8_t file_type,
+                        std::string_view date);
+
+// Numbers files SCRN0000 up; each run starts at 0000 and passes over names in use, with those
+// of the companion files (pictures) that go beside each capture.
 class FileNamer {
  public:
-  FileNamer(std::string directory, uint8_t format);
+  FileNamer(std::string directory, uint8_t format, std::vector<std::string> companions = {});
   // Writes the bytes to the next free name and returns that name; nothing when no file could
   // be made (`error` then says why). A file half written is removed.
   std::optional<std::string> write(std::string_view bytes, std::string& error);
+  // Writes a companion beside a file `write` made: its name with `extension`.
+  std::optional<std::string> writeCompanion(const std::string& name, std::string_view extension,
+                                            std::string_view bytes, std::string& error);
 
  private:
   std::string directory_;
   std::string extension_;
+  std::vector<std::string> companions_;
   char counter_[8] = {'S', 'C', 'R', 'N', '0', '0', '0', '0'};
 };
 

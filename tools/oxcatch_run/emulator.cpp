@@ -1,0 +1,387 @@
+#include "tools/oxcatch_run/emulator.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+
+#include "tools/oxcatch_run/feed_guard.h"
+
+namespace oxcatch_run {
+namespace {
+
+constexpr uint8_t kDefaultForeground = 7;
+constexpr uint8_t kDefaultBackground = 0;
+constexpr int kAnsiColours = 8;
+constexpr int kTerminalColours = 16;
+
+Colour colourOf(const VTermColor& c) {
+  Colour out;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    out.kind = Colour::Kind::kIndexed;
+    out.index = c.indexed.idx;
+  } else {
+    out.kind = Colour::Kind::kDirect;
+    out.rgb = Rgb{c.rgb.red, c.rgb.green, c.rgb.blue};
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// ";38;5;N" and the like: `base` 30 for the text colour, 40 for the background.
+void appendColour(std::string& out, const Colour& c, int base) {
+  switch (c.kind) {
+    case Colour::Kind::kDefault:
+      break;
+    case Colour::Kind::kIndexed:
+      if (c.index < kAnsiColours) {
+        out += ';' + std::to_string(base + c.index);
+      } else if (c.index < kTerminalColours) {
+        out += ';' + std::to_string(base + 60 + c.index - kAnsiColours);  // 90-97, 100-107
+      } else {
+        out += ';' + std::to_string(base + 8) + ";5;" + std::to_string(c.index);
+      }
+      break;
+    case Colour::Kind::kDirect:
+      out += ';' + std::to_string(base + 8) + ";2;" + std::to_string(c.rgb.r) + ';' +
+             std::to_string(c.rgb.g) + ';' + std::to_string(c.rgb.b);
+      break;
+  }
+}
+
+// The SGR sequence that sets a cell's pen from nothing.
+std::string penSequence(const EmulatedCell& c) {
+  std::string out = "\x1b[0";
+  if (c.bold) out += ";1";
+  if (c.blink) out += ";5";
+  if (c.reverse) out += ";7";
+  if (c.concealed) out += ";8";
+  appendColour(out, c.foreground, 30);
+  appendColour(out, c.background, 40);
+  return out + 'm';
+}
+
+bool samePen(const EmulatedCell& a, const EmulatedCell& b) {
+  const auto key = [](const EmulatedCell& c) {
+    return std::tuple(c.bold, c.blink, c.reverse, c.concealed, c.foreground.kind,
+                      c.foreground.index, c.foreground.rgb.r, c.foreground.rgb.g,
+                      c.foreground.rgb.b, c.background.kind, c.background.index, c.background.rgb.r,
+                      c.background.rgb.g, c.background.rgb.b);
+  };
+  return key(a) == key(b);
+}
+
+}  // namespace
+
+struct Emulator::VTermHolder final : FeedGuard::Sink {
+  VTerm* vt = nullptr;
+  VTermState* state = nullptr;
+  FeedGuard guard;
+  Emulator* owner = nullptr;
+
+  void write(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  void conceal(bool on) override { owner->pen_.concealed = on; }
+  void repeat(int count) override {
+    std::string glyph;
+    for (char32_t c : owner->last_glyph_) {
+      if (c == 0) break;
+      appendUtf8(glyph, c);
+    }
+    if (glyph.empty()) return;
+    std::string text;
+    for (int i = 0; i < std::min(count, owner->columns_); ++i) text += glyph;
+    vterm_input_write(vt, text.data(), text.size());
+  }
+};
+
+struct Emulator::Glue {
+  static Emulator& of(void* user) { return *static_cast<Emulator*>(user); }
+
+  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    Emulator& e = of(user);
+    if (pos.row < 0 || pos.row >= e.rows_ || pos.col < 0 || pos.col >= e.columns_) return 1;
+    // The character REP repeats: one that takes room, with its combining characters.
+    e.last_glyph_.fill(0);
+    if (info->width > 0) {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && info->chars[i]; ++i) {
+        e.last_glyph_[static_cast<size_t>(i)] = info->chars[i];
+      }
+    }
+    EmulatedCell* row = e.rowCells(pos.row);
+    EmulatedCell cell = e.pen_;
+    cell.character = info->chars[0];
+    cell.accent = info->chars[0] ? info->chars[1] : 0;
+    row[pos.col] = cell;
+    cell.character = kWideRight;
+    cell.accent = 0;
+    for (int i = 1; i < info->width && pos.col + i < e.columns_; ++i) row[pos.col + i] = cell;
+    return 1;
+  }
+  static int movecursor(VTermPos pos, VTermPos, int, void* user) {
+    of(user).cursor_row_ = pos.row;
+    of(user).cursor_column_ = pos.col;
+    return 1;
+  }
+  static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+    Emulator& e = of(user);
+    // Whole rows turn in the row table; anything narrower libvterm moves cell by cell.
+    if (rightward != 0 || rect.start_col != 0 || rect.end_col != e.columns_) return 0;
+    e.scroll(std::max(rect.start_row, 0), std::min(rect.end_row, e.rows_), downward);
+    return 1;
+  }
+  static int moverect(VTermRect dest, VTermRect src, void* user) {
+    Emulator& e = of(user);
+    const int height = src.end_row - src.start_row;
+    const int width = src.end_col - src.start_col;
+    if (height <= 0 || width <= 0) return 1;
+    std::vector<EmulatedCell> line(static_cast<size_t>(width));
+    const bool upward = dest.start_row <= src.start_row;
+    for (int i = 0; i < height; ++i) {
+      const int r = upward ? i : height - 1 - i;
+      const int from = src.start_row + r;
+      const int to = dest.start_row + r;
+      if (from < 0 || from >= e.rows_ || to < 0 || to >= e.rows_) continue;
+      if (src.start_col < 0 || src.end_col > e.columns_ || dest.start_col < 0 ||
+          dest.start_col + width > e.columns_) {
+        continue;
+      }
+      const EmulatedCell* s = e.rowCells(from) + src.start_col;
+      std::copy(s, s + width, line.begin());
+      std::copy(line.begin(), line.end(), e.rowCells(to) + dest.start_col);
+    }
+    return 1;
+  }
+  static int erase(VTermRect rect, int, void* user) {
+    Emulator& e = of(user);
+    for (int r = std::max(rect.start_row, 0); r < std::min(rect.end_row, e.rows_); ++r) {
+      e.blank(r, std::max(rect.start_col, 0), std::min(rect.end_col, e.columns_));
+    }
+    return 1;
+  }
+  static int initpen(void* user) {
+    Emulator& e = of(user);
+    const bool concealed = e.pen_.concealed;  // the guard keeps that one
+    e.pen_ = EmulatedCell{};
+    e.pen_.concealed = concealed;
+    return 1;
+  }
+  static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
+    EmulatedCell& pen = of(user).pen_;
+    switch (attr) {
+      case VTERM_ATTR_BOLD:
+        pen.bold = val->boolean;
+        break;
+      case VTERM_ATTR_BLINK:
+        pen.blink = val->boolean;
+        break;
+      case VTERM_ATTR_REVERSE:
+        pen.reverse = val->boolean;
+        break;
+      case VTERM_ATTR_FOREGROUND:
+        pen.foreground = colourOf(val->color);
+        break;
+      case VTERM_ATTR_BACKGROUND:
+        pen.background = colourOf(val->color);
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+    Emulator& e = of(user);
+    if (prop == VTERM_PROP_ALTSCREEN) e.active_ = val->boolean ? 1 : 0;
+    if (prop == VTERM_PROP_REVERSE) e.reverse_screen_ = val->boolean;
+    return 1;
+  }
+  static int resize(int rows, int columns, VTermPos* delta, void* user) {
+    Emulator& e = of(user);
+    // A screen that loses rows below the cursor keeps the rows around the cursor, as
+    // terminals do.
+    const int shift = e.cursor_row_ >= rows ? e.cursor_row_ - rows + 1 : 0;
+    for (Buffer& b : e.buffers_) {
+      Buffer next;
+      next.cells.resize(size_t(rows) * columns);
+      next.row_of.resize(static_cast<size_t>(rows));
+      for (int r = 0; r < rows; ++r) {
+        next.row_of[static_cast<size_t>(r)] = r;
+        if (r + shift >= e.rows_) continue;
+        const EmulatedCell* from =
+            b.cells.data() + size_t(b.row_of[static_cast<size_t>(r + shift)]) * e.columns_;
+        std::copy(from, from + std::min(columns, e.columns_),
+                  next.cells.data() + size_t(r) * columns);
+      }
+      b = std::move(next);
+    }
+    e.rows_ = rows;
+    e.columns_ = columns;
+    delta->row -= shift;
+    return 1;
+  }
+};
+
+namespace {
+const VTermStateCallbacks kCallbacks = {&Emulator::Glue::putglyph,
+                                        &Emulator::Glue::movecursor,
+                                        &Emulator::Glue::scrollrect,
+                                        &Emulator::Glue::moverect,
+                                        &Emulator::Glue::erase,
+                                        &Emulator::Glue::initpen,
+                                        &Emulator::Glue::setpenattr,
+                                        &Emulator::Glue::settermprop,
+                                        nullptr,
+                                        &Emulator::Glue::resize,
+                                        nullptr};
+}  // namespace
+
+Emulator::Emulator(int rows, int columns)
+    : vterm_(std::make_unique<VTermHolder>()), rows_(rows), columns_(columns) {
+  for (Buffer& b : buffers_) {
+    b.cells.resize(size_t(rows) * columns);
+    b.row_of.resize(static_cast<size_t>(rows));
+    reset(b);
+  }
+  vterm_->owner = this;
+  vterm_->vt = vterm_new(rows, columns);
+  vterm_set_utf8(vterm_->vt, 1);
+  // Answers to the command's queries come from the user's terminal, which sees the same
+  // output; the emulator's own answers are dropped.
+  vterm_output_set_callback(
+      vterm_->vt, [](const char*, size_t, void*) {}, nullptr);
+  vterm_->state = vterm_obtain_state(vterm_->vt);
+  vterm_state_set_callbacks(vterm_->state, &kCallbacks, this);
+  vterm_state_reset(vterm_->state, 1);
+}
+
+Emulator::~Emulator() {
+  vterm_free(vterm_->vt);
+}
+
+void Emulator::feed(std::string_view bytes) {
+  vterm_->guard.feed(bytes, *vterm_);
+}
+
+void Emulator::resize(int rows, int columns) {
+  if (rows <= 0 || columns <= 0 || (rows == rows_ && columns == columns_)) return;
+  vterm_set_size(vterm_->vt, rows, columns);
+  // libvterm 0.1.4 keeps a scrolling region the new size cuts off and then moves rows outside
+  // the screen: the region becomes the whole screen again, as xterm makes it on a resize, and
+  // the cursor stays where it is.
+  const int row = std::clamp(cursor_row_, 0, rows - 1);
+  const int column = std::clamp(cursor_column_, 0, columns - 1);
+  const std::string again =
+      "\x1b[r\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+  vterm_input_write(vterm_->vt, again.data(), again.size());
+}
+
+void Emulator::reset(Buffer& buffer) const {
+  std::fill(buffer.cells.begin(), buffer.cells.end(), EmulatedCell{});
+  for (size_t r = 0; r < buffer.row_of.size(); ++r) buffer.row_of[r] = static_cast<int>(r);
+}
+
+EmulatedCell* Emulator::rowCells(int row) {
+  Buffer& b = buffers_[active_];
+  return b.cells.data() + size_t(b.row_of[static_cast<size_t>(row)]) * columns_;
+}
+
+const EmulatedCell* Emulator::rowCells(int row) const {
+  const Buffer& b = buffers_[active_];
+  return b.cells.data() + size_t(b.row_of[static_cast<size_t>(row)]) * columns_;
+}
+
+const EmulatedCell& Emulator::cell(int row, int column) const {
+  return rowCells(row)[column];
+}
+
+void Emulator::blank(int row, int from, int to) {
+  // Erased cells take the pen's colours and nothing else, as libvterm's own screen does.
+  EmulatedCell erased;
+  erased.foreground = pen_.foreground;
+  erased.background = pen_.background;
+  EmulatedCell* cells = rowCells(row);
+  std::fill(cells + from, cells + to, erased);
+}
+
+void Emulator::scroll(int top, int bottom, int downward) {
+  const int height = bottom - top;
+  if (height <= 0 || downward == 0) return;
+  const int n = std::min(std::abs(downward), height);
+  std::vector<int>& rows = buffers_[active_].row_of;
+  const auto first = rows.begin() + top;
+  const auto last = rows.begin() + bottom;
+  if (downward > 0) {
+    std::rotate(first, first + n, last);
+    for (int r = bottom - n; r < bottom; ++r) blank(r, 0, columns_);
+  } else {
+    std::rotate(first, last - n, last);
+    for (int r = top; r < top + n; ++r) blank(r, 0, columns_);
+  }
+}
+
+Screen Emulator::screen() const {
+  Screen s;
+  s.rows = rows_;
+  s.columns = columns_;
+  s.cells.reserve(size_t(rows_) * columns_);
+  for (int r = 0; r < rows_; ++r) {
+    const EmulatedCell* row = rowCells(r);
+    for (int c = 0; c < columns_; ++c) {
+      const EmulatedCell& e = row[c];
+      TerminalCell t;
+      // A wide character's right half holds no character of its own.
+      t.character = e.character == kWideRight ? U' '
+                    : e.accent                ? composed(e.character, e.accent)
+                                              : e.character;
+      t.foreground = pcColour(e.foreground, kDefaultForeground);
+      t.background = pcColour(e.background, kDefaultBackground);
+      t.bold = e.bold;
+      t.blink = e.blink;
+      t.reverse = e.reverse != reverse_screen_;
+      t.concealed = e.concealed;
+      s.cells.push_back(pcCell(t));
+    }
+  }
+  return s;
+}
+
+std::string Emulator::redrawRow(int row) const {
+  std::string out = "\x1b[" + std::to_string(row + 1) + ";1H";
+  const EmulatedCell* cells = rowCells(row);
+  const EmulatedCell* pen = nullptr;
+  for (int c = 0; c < columns_; ++c) {
+    const EmulatedCell& e = cells[c];
+    if (e.character == kWideRight) continue;  // drawn by the character to its left
+    if (!pen || !samePen(*pen, e)) out += penSequence(e);
+    pen = &e;
+    appendUtf8(out, e.character < 0x20 ? U' ' : e.character);
+    if (e.accent) appendUtf8(out, e.accent);
+  }
+  return out + "\x1b[0m";
+}
+
+std::string Emulator::restoreCursor() const {
+  return "\x1b[" + std::to_string(cursor_row_ + 1) + ";" + std::to_string(cursor_column_ + 1) +
+         "H" + penSequence(pen_);
+}
+
+}  // namespace oxcatch_run

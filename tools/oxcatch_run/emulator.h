@@ -1,0 +1,79 @@
+// The command's screen as its terminal shows it. libvterm's parser and terminal state (cursor,
+// modes, margins, pen) draw onto rows of our own: a line feed at the bottom turns a table of
+// rows instead of moving every cell, so the screen keeps pace with the terminal. Everything
+// fed passes the feed guard first, so no input can break the parser.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/oxcatch_run/cells.h"
+
+namespace oxcatch_run {
+
+// One cell as the command drew it.
+struct EmulatedCell {
+  char32_t character = 0;  // 0: never written; kWideRight: the right half of a wide character
+  char32_t accent = 0;     // the first combining character that followed it
+  Colour foreground;
+  Colour background;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool concealed = false;
+};
+inline constexpr char32_t kWideRight = 0xFFFFFFFF;
+
+class Emulator {
+ public:
+  Emulator(int rows, int columns);
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int columns);
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  const EmulatedCell& cell(int row, int column) const;
+  int cursorRow() const { return cursor_row_; }
+  int cursorColumn() const { return cursor_column_; }
+  // The cells as PC text cells, the screen the capture writers take.
+  Screen screen() const;
+  // The bytes that draw a row again as the command drew it (the cursor is left after it).
+  std::string redrawRow(int row) const;
+  // The bytes that put the cursor and the pen back where the command left them.
+  std::string restoreCursor() const;
+
+  // The callbacks of libvterm's state, public for the C glue that calls them.
+  struct Glue;
+
+ private:
+  struct Buffer {
+    std::vector<EmulatedCell> cells;
+    std::vector<int> row_of;  // screen row -> row of `cells`
+  };
+  EmulatedCell* rowCells(int row);
+  const EmulatedCell* rowCells(int row) const;
+  void blank(int row, int from, int to);
+  void scroll(int top, int bottom, int downward);
+  void reset(Buffer& buffer) const;
+
+  struct VTermHolder;
+  std::unique_ptr<VTermHolder> vterm_;
+  int rows_;
+  int columns_;
+  Buffer buffers_[2];
+  int active_ = 0;  // 1 on the alternate screen
+  EmulatedCell pen_;
+  bool reverse_screen_ = false;
+  int cursor_row_ = 0;
+  int cursor_column_ = 0;
+  std::array<char32_t, 6> last_glyph_{};  // the last character drawn, for REP
+};
+
+}  // namespace oxcatch_run

@@ -115,19 +115,19 @@ TEST_F(BannerCommand, APngNeedsAnsilove) {
 
 TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
   EXPECT_EQ(run({"--version"}), 0);
-  EXPECT_EQ(out_.str(), "oxbanner 1.0\n");
+  EXPECT_EQ(out_.str(), "oxbanner (Ornatex companions) " OX_VERSION "\n");
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_EQ(out_.str().rfind("usage: oxbanner", 0), 0u);
+  EXPECT_EQ(out_.str().rfind("Usage: oxbanner", 0), 0u);
   struct Case {
     std::vector<std::string> args;
     int code;
     std::string first_line;
   } cases[] = {
-      {{"--frobnicate"}, 2, "oxbanner: unknown option --frobnicate"},
-      {{"-w", "wide", "H"}, 2, "oxbanner: -w takes a width"},
-      {{"-f"}, 2, "oxbanner: -f needs a value"},
-      {{"--import-figlet", "x.flf"}, 2, "oxbanner: --import-figlet needs -l LIBRARY"},
-      {{"--export-figlet", "a", "b"}, 2, "oxbanner: --export-figlet takes LIBRARY FONT OUT"},
+      {{"--frobnicate"}, 2, "oxbanner: unknown option '--frobnicate'"},
+      {{"-w", "wide", "H"}, 2, "oxbanner: '-w' takes a width, not 'wide'"},
+      {{"-f"}, 2, "oxbanner: '-f' needs a value"},
+      {{"--import-figlet", "x.flf"}, 2, "oxbanner: '--import-figlet' needs '-l LIBRARY'"},
+      {{"--export-figlet", "a", "b"}, 2, "oxbanner: '--export-figlet' takes LIBRARY FONT OUT"},
       {{"-f", "nope", "H"},
        1,
        "oxbanner: no font nope in " + path("lib.oxf") + " (oxbanner --list shows them)"},
@@ -141,7 +141,7 @@ TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')), c.first_line);
     if (c.code == 2) {
-      EXPECT_NE(err_.str().find("\nusage: oxbanner"), std::string::npos);
+      EXPECT_NE(err_.str().find("\nUsage: oxbanner"), std::string::npos);
     }
   }
 }

@@ -1,5 +1,6 @@
 // oxfonts [LIBRARY]: the font library editor in this terminal.
 #include "fonts/program.h"
+#include "platform/terminal/command_voice.h"
 #include "platform/terminal/host_command.h"
 
 namespace {
@@ -19,6 +20,6 @@ int main(int argc, char** argv) {
   if (!args.empty()) args[0] = term::dosPath(args[0]);
   std::string err;
   const auto tail = term::commandTail(args, kInfo, err);
-  if (!tail) return std::fputs(err.c_str(), stderr), 2;
+  if (!tail) return std::fputs(err.c_str(), stderr), voice::kUsageError;
   return term::runInTerminal(oxfontsProgram(), *tail, options);
 }

@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/command_voice.h"
 #include "tools/oxcatch_run/options.h"
 #include "tools/oxcatch_run/run.h"
 
 namespace {
 
-constexpr const char* kVersion = "oxcatch-run 1.0\n";
-constexpr const char* kUsage =
-    "usage: oxcatch-run [--quiet] [CAPTURE OPTIONS] (-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
+constexpr const char* kName = "oxcatch-run";
+constexpr const char* kSynopsis =
+    "[--quiet] [CAPTURE OPTIONS] (-- COMMAND [ARGS] | --vcsa /dev/vcsaN)";
 constexpr const char* kHelp =
     "Runs COMMAND in a terminal of this size and captures its screen as a screen file.\n"
     "With --vcsa it captures a Linux virtual console's screen instead.\n"
@@ -31,8 +32,6 @@ constexpr const char* kHelp =
     "  --version    the version\n"
     "Ctrl-] Ctrl-] sends Ctrl-] itself. The exit status is COMMAND's.\n";
 
-constexpr int kUsageExit = 2;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,16 +39,15 @@ int main(int argc, char** argv) {
   const oxcatch_run::Parsed parsed = oxcatch_run::parseArguments(args);
   switch (parsed.kind) {
     case oxcatch_run::Parsed::Kind::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(voice::usageLine(kName, kSynopsis).c_str(), stdout);
       std::fputs(kHelp, stdout);
       return 0;
     case oxcatch_run::Parsed::Kind::kVersion:
-      std::fputs(kVersion, stdout);
+      std::fputs(voice::versionLine(kName).c_str(), stdout);
       return 0;
     case oxcatch_run::Parsed::Kind::kUsageError:
-      std::fprintf(stderr, "oxcatch-run: %s\n", parsed.message.c_str());
-      std::fputs(kUsage, stderr);
-      return kUsageExit;
+      std::fputs(voice::usageError(kName, kSynopsis, parsed.message).c_str(), stderr);
+      return voice::kUsageError;
     case oxcatch_run::Parsed::Kind::kRun:
       break;
   }

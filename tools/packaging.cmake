@@ -63,9 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The shared libraries the commands link decide the dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, ansilove, figlet, toilet")
+# CPack puts the synopsis above these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "font editor, setup and screen capture for the Ornatex ANSI-art editor
-OXFONTS edits the banner-font library of Ornatex, a DOS editor of coloured
+    "OXFONTS edits the banner-font library of Ornatex, a DOS editor of coloured
 text-mode art; OXSETUP changes the settings stored inside its executable;
 OXCATCH captures text screens to .OX, ANSI, ASCII and self-displaying .COM
 files. They run in the terminal inside a small virtual PC, and oxdos is a DOS
@@ -74,5 +74,7 @@ session in which all three run together.
 The package also holds oxbanner, which types banner text in a library's fonts
 and converts FIGlet and TOIlet fonts, and oxcatch-run, which captures the
 screen of any terminal program or Linux console with OXCATCH's options.")
-set(CPACK_STRIP_FILES ON)
+# The commands are stripped as Debian strips its own (tools/debian/strip.cmake).
+find_program(CPACK_OX_STRIP strip REQUIRED)
+set(CPACK_PRE_BUILD_SCRIPTS ${OX_DEBIAN}/strip.cmake)
 include(CPack)

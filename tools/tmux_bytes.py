@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """What tmux sends its terminal for OXFONTS' main screen, measured the way the renderer's own
-figures are: the first frame a client draws, then the bytes for one character typed into a
+figures are: a whole frame drawn anew (and, apart, all a client gets on attaching), then the bytes for one character typed into a
 font name and for a Backspace (the keys r, b, N, Backspace, as in main_screen_benchmark.cpp).
 
 Usage: tmux_bytes.py OXFONTS LIBRARY RUNS   prints JSON: the medians and every run's figures
@@ -55,7 +55,11 @@ def one_run(oxfonts, library):
         if pid == 0:
             os.execvpe("tmux", tm + ["attach", "-t", "m"], env)
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        figures = {"first_frame": len(read_until_quiet(fd))}
+        # The attach itself also sets the terminal up (modes, title, keys); a full redraw of the
+        # screen (refresh-client) is the frame alone, as the renderer's figure is.
+        figures = {"attach": len(read_until_quiet(fd))}
+        subprocess.run(tm + ["refresh-client"], check=True)
+        figures["first_frame"] = len(read_until_quiet(fd))
         for key, name in (("r", None), ("b", None), ("N", "typed_char"), ("BSpace", "backspace")):
             subprocess.run(tm + ["send-keys", "-t", "m", key], check=True)
             got = read_until_quiet(fd)

@@ -75,8 +75,9 @@ std::optional<std::string> commandTail(const std::vector<std::string>& arguments
 
 bool nameReachesDos(const std::string& name, const CommandInfo& info, std::string& err) {
   if (name.find_first_of(" \t") == std::string::npos) return true;
-  err = std::string(info.name) + ": '" + name +
-        "' holds a blank, where DOS would cut the name; rename or link it without one\n";
+  err = voice::errorLine(info.name, voice::quoted(name) +
+                                        " holds a blank, where DOS would cut the name; rename or "
+                                        "link it without one");
   return false;
 }
 

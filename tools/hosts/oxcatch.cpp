@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   std::string err;
   for (size_t i = 1; i < args.size(); ++i) {
     if (!namesFolder(args[i - 1])) continue;
-    if (!term::nameReachesDos(args[i], kInfo, err)) return std::fputs(err.c_str(), stderr), 2;
+    if (!term::nameReachesDos(args[i], kInfo, err))
+      return std::fputs(err.c_str(), stderr), voice::kUsageError;
     args[i] = term::dosPath(args[i]);  // a host path
   }
   const auto tail = term::commandTail(args, kInfo, err);

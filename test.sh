@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
 # then runs each fuzz target for a few seconds, and builds the Debian package from a release
-# build and checks it.
+# build and checks it. OX_JOBS limits the parallel jobs of builds and tests (one per core by
+# default).
 set -euo pipefail
 cd "$(dirname "$0")"
+source tools/jobs.sh
+export OX_JOBS=$jobs
 ./tools/install-deps.sh test
 cmake -S . -B build -DOX_SANITIZE=ON >/dev/null
-cmake --build build -j"$(nproc)"
-(cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 # A few seconds of each fuzz target, built with clang and libFuzzer.
 if command -v clang++ >/dev/null; then
   OX_FUZZ_FRESH=1 ./tools/fuzz.sh 5

@@ -1,7 +1,11 @@
 // Terminal bytes for OXFONTS' main screen: the first frame, a character typed into a name and a
-// Backspace, beside what tmux sends for the same screen and keys (measured once with a tmux
-// client drawing the same screen: tmux's renderer does not change, so its figures stand here).
+// Backspace. tools/bench.sh sets them beside what tmux sends for the same screen and keys,
+// measured in the same run (tools/tmux_bytes.py) on the library this benchmark leaves where
+// OX_MAIN_SCREEN_LIBRARY names.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
@@ -12,9 +16,8 @@
 namespace oxfonts {
 namespace {
 
-constexpr double kTmuxFirstFrameBytes = 3092;
-constexpr double kTmuxTypedCharBytes = 17;
-constexpr double kTmuxBackspaceBytes = 19;
+// The library tmux is measured on: the one of three fonts.
+constexpr int kTmuxFontCount = 3;
 
 struct Bytes {
   size_t first_frame = 0, first_frame_without_repeat = 0, first_frame_plain = 0, typed = 0,
@@ -29,7 +32,10 @@ Bytes MainScreenBytes(int font_count) {
   std::vector<std::string> fonts;
   for (int n = 1; n <= font_count; ++n)
     fonts.push_back(testing::FontBytes("FONT" + std::to_string(n), 300));
-  h.writeFile("OXFONTS.OXF", testing::LibraryBytes(fonts));
+  const std::string library = testing::LibraryBytes(fonts);
+  h.writeFile("OXFONTS.OXF", library);
+  if (const char* out = std::getenv("OX_MAIN_SCREEN_LIBRARY"); out && font_count == kTmuxFontCount)
+    std::ofstream(out, std::ios::binary) << library;
   h.start(oxfontsProgram());
   term::Pen pen;
   term::Frame shown = term::captureFrame(h.machine());
@@ -62,14 +68,11 @@ void BM_OxfontsMainScreenBytes(benchmark::State& state) {
   state.counters["first_frame_bytes_without_repeat"] =
       static_cast<double>(b.first_frame_without_repeat);
   state.counters["first_frame_bytes_plain"] = static_cast<double>(b.first_frame_plain);
-  state.counters["first_frame_vs_tmux"] = static_cast<double>(b.first_frame) / kTmuxFirstFrameBytes;
   state.counters["typed_char_bytes"] = static_cast<double>(b.typed);
-  state.counters["typed_char_vs_tmux"] = static_cast<double>(b.typed) / kTmuxTypedCharBytes;
   state.counters["backspace_bytes"] = static_cast<double>(b.backspace);
-  state.counters["backspace_vs_tmux"] = static_cast<double>(b.backspace) / kTmuxBackspaceBytes;
 }
-// The tmux figures are for a library of three fonts; a full column shows what more fonts cost.
-BENCHMARK(BM_OxfontsMainScreenBytes)->Arg(3)->Arg(18)->Iterations(1);
+// tmux is measured on three fonts; a full column shows what more fonts cost.
+BENCHMARK(BM_OxfontsMainScreenBytes)->Arg(kTmuxFontCount)->Arg(18)->Iterations(1);
 
 }  // namespace
 }  // namespace oxfonts

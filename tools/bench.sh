@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
 # Runs every benchmark in a Release build (build-bench) and prints each result beside its
-# baseline from the same run, as the rows of the README's Performance table.
+# baseline from the same run, as the rows of the README's Performance table: medians of RUNS
+# repetitions (OX_BENCH_RUNS, 9 by default), interleaved with their baselines, each repetition
+# the mean of its iterations. tmux's bytes for OXFONTS' main screen are measured through a real
+# tmux (tools/tmux_bytes.py) on the library the benchmark uses. The load average at the start
+# and the end is printed with the table.
 # Usage: tools/bench.sh [--no-idle]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+runs=${OX_BENCH_RUNS:-9}
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target fonts_benchmarks banner_benchmarks terminal_benchmarks \
-  capture_benchmarks oxcatch_run_benchmarks oxcatch-run >/dev/null
+source tools/jobs.sh
+cmake --build build-bench -j"$jobs" --target fonts_benchmarks banner_benchmarks \
+  terminal_benchmarks capture_benchmarks oxcatch_run_benchmarks oxcatch-run oxfonts >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for b in fonts_benchmarks banner_benchmarks terminal_benchmarks capture_benchmarks; do
-  extra=()
-  # Captures take tens of microseconds, where a busy machine shows: medians of interleaved
-  # repetitions, the baseline among them.
-  [ $b = capture_benchmarks ] && extra=(--benchmark_repetitions=7 \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
-  build-bench/bin/$b "${extra[@]}" --benchmark_format=json --benchmark_out="$out/$b.json" \
-    --benchmark_out_format=json >/dev/null 2>&1
+  OX_MAIN_SCREEN_LIBRARY="$out/main_screen.oxf" build-bench/bin/$b \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=json \
+    --benchmark_out="$out/$b.json" --benchmark_out_format=json >/dev/null 2>&1
 done
+tools/tmux_bytes.py build-bench/bin/oxfonts "$out/main_screen.oxf" "$runs" >"$out/tmux.txt"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "Medians of $runs runs on $(nproc) cores; load average $load_before at the start, $load_after at the end"
+echo
 python3 - "$out" <<'PY'
 import json, sys, os
 runs = {}
+tmux = json.load(open(os.path.join(sys.argv[1], "tmux.txt")))
 for f in os.listdir(sys.argv[1]):
+    if not f.endswith(".json"): continue
     for b in json.load(open(os.path.join(sys.argv[1], f)))["benchmarks"]:
         # Of repeated runs only the median counts, under the run's own name.
         if b.get("run_type") == "aggregate":
@@ -41,15 +51,17 @@ row("the same scan against the memory limit", f"{scan:.1f} ms",
 rw, cp = ms("LibraryRewrite"), ms("CopyBaseline")
 row("OXFONTS rewrite of 34 fonts of the maximum size", f"{rw:.1f} ms",
     f"copy with the same flushes: {cp:.1f} ms", f"{rw/cp:.2f}x", "2x")
+t = tmux["median"]
 for n in ("3", "18"):
     b = runs["BM_OxfontsMainScreenBytes/" + n]
     row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts",
         f"{b['first_frame_bytes']:.0f} B (without REP: {b['first_frame_bytes_without_repeat']:.0f} B; neither REP nor line drawing: {b['first_frame_bytes_plain']:.0f} B)",
-        "tmux: 3,092 B" if n == "3" else "", f"{b['first_frame_vs_tmux']:.2f}x" if n == "3" else "",
-        "under 1,000 B")
+        f"{tmux['tmux']}, the same frame drawn anew: {t['first_frame']:,.0f} B (on attaching, set-up included: {t['attach']:,.0f} B)" if n == "3" else "",
+        f"{b['first_frame_bytes'] / t['first_frame']:.2f}x" if n == "3" else "", "under 1,000 B")
 b = runs["BM_OxfontsMainScreenBytes/3"]
 row("Terminal: a character typed / Backspace", f"{b['typed_char_bytes']:.0f} B / {b['backspace_bytes']:.0f} B",
-    "tmux: 17 B / 19 B", f"{b['typed_char_vs_tmux']:.2f}x / {b['backspace_vs_tmux']:.2f}x", "at most tmux")
+    f"{tmux['tmux']}: {t['typed_char']:.0f} B / {t['backspace']:.0f} B",
+    f"{b['typed_char_bytes'] / t['typed_char']:.2f}x / {b['backspace_bytes'] / t['backspace']:.2f}x", "at most tmux")
 b = runs["BM_FullRedrawMixedColours"]
 row("Terminal frame, 2000 cells of mixed colours", f"{b['bytes_per_frame']:.0f} B",
     "shortest output that draws it", f"{b['ratio_to_shortest']:.3f}x", "1.5x")

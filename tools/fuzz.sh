@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang and libFuzzer (in build-fuzz), writes their seed corpora
 # and runs each target for SECONDS seconds (default 300), all targets or those named.
 # Corpora grow in build-fuzz/corpus/<target>; a crash leaves its input in
-# build-fuzz/crashes/<target>-crash-* and fails the script. OX_BUILD_JOBS limits the build's
-# parallel jobs (all cores by default); with OX_FUZZ_FRESH set, the targets start from their
+# build-fuzz/crashes/<target>-crash-* and fails the script. OX_JOBS limits the build's
+# parallel jobs (one per core by default); with OX_FUZZ_FRESH set, the targets start from their
 # seeds alone and keep nothing (a grown corpus would take longer to replay than a short run).
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]      targets: font_library font_symbols font_import
@@ -18,7 +18,7 @@ targets=("$@")
                                      crunched_screen capture_command_line key_decoder
                                      flf_reader emulator_feed)
 build=build-fuzz
-jobs=${OX_BUILD_JOBS:-$(nproc)}
+source tools/jobs.sh
 
 CXX=clang++ cmake -S . -B "$build" -DOX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_all >/dev/null

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks. `install-deps.sh run` installs only what building
-# the programs needs; `install-deps.sh test` (the default) also what the tests use.
+# Installs what a fresh Debian machine lacks: this is the one list. `install-deps.sh run`
+# installs only what building the programs needs; `install-deps.sh package` also what building
+# and checking the Debian package needs; `install-deps.sh test` (the default) also what the
+# tests use.
 set -euo pipefail
 purpose=${1:-test}
 need=()
@@ -15,6 +17,10 @@ command -v g++ >/dev/null || need+=(g++)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Repeated builds reuse their objects.
 command -v ccache >/dev/null || need+=(ccache)
+if [ "$purpose" = package ] || [ "$purpose" = test ]; then
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v lintian >/dev/null || need+=(lintian)
+fi
 if [ "$purpose" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
@@ -23,7 +29,6 @@ if [ "$purpose" = test ]; then
   [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
   command -v dosbox >/dev/null || need+=(dosbox)
   command -v tmux >/dev/null || need+=(tmux)
-  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   # The fuzz targets: clang, and libFuzzer's runtime from clang's compiler-rt.
   fuzzer_probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
   if ! command -v clang++ >/dev/null; then

@@ -10,6 +10,11 @@ out=$(cd "$2" && pwd)
 command -v ansilove >/dev/null || { echo "pictures.sh: needs ansilove (apt-get install ansilove)" >&2; exit 1; }
 socket="ox-pictures-$$"
 scratch=$(mktemp -d)
+# The pictures must come out the same on every run (tools/pictures_test.sh checks them), so the
+# DOS session starts in a folder whose name is deeper than DOS's 63 characters: oxdos makes it
+# drive D: and the prompt reads D:\> wherever the temporary folder lies.
+work="$scratch/pictures-are-made-in-a-folder-deeper-than-dos-can-show-so-the-prompt-is-d"
+mkdir "$work"
 tm() { tmux -L "$socket" "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 
@@ -27,7 +32,7 @@ shots=0
 # Captures the screen on the hot key and renders it as NAME.png.
 shoot() {
   local file
-  file=$(printf '%s/SCRN%04d.ANS' "$scratch" "$shots")
+  file=$(printf '%s/SCRN%04d.ANS' "$work" "$shots")
   sleep 0.3
   keys C-] 5
   for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
@@ -38,8 +43,8 @@ shoot() {
   echo "$out/$1.png"
 }
 
-"$bin/mkeditor" "$scratch/ORNATEX.EXE"
-tm new-session -d -s dos -x 80 -y 25 "cd '$scratch' && '$bin/oxdos' --quiet; sleep 600"
+"$bin/mkeditor" "$work/ORNATEX.EXE"
+tm new-session -d -s dos -x 80 -y 25 "cd '$work' && '$bin/oxdos' --quiet; sleep 600"
 wait_for ">"
 keys "oxcatch /key /ansi" Enter
 wait_for "Installed."

@@ -2,25 +2,22 @@
 
 #include <cstdio>
 
+#include "platform/terminal/command_voice.h"
+
 namespace term {
 namespace {
 
-#ifndef OX_VERSION
-#define OX_VERSION "0"
-#endif
-
-constexpr int kUsageError = 2;
 // A DOS command tail is a length byte, at most 126 characters and a CR.
 constexpr size_t kMaxTail = 126;
 
-std::string usage(const CommandInfo& info) {
-  std::string line = "Usage: " + std::string(info.name) + " [--quiet]";
+std::string synopsis(const CommandInfo& info) {
+  std::string line = "[--quiet]";
   if (!info.arguments.empty()) line += " " + std::string(info.arguments);
-  return line + "\n";
+  return line;
 }
 
 std::string help(const CommandInfo& info) {
-  std::string text = usage(info) + std::string(info.summary) + "\n";
+  std::string text = voice::usageLine(info.name, synopsis(info)) + std::string(info.summary) + "\n";
   if (!info.details.empty()) text += "\n" + std::string(info.details);
   text +=
       "\nHost options:\n"
@@ -51,13 +48,12 @@ HostCommandLine readHostCommandLine(int argc, const char* const* argv, const Com
       line.exit_code = 0;
       return line;
     } else if (a == "--version") {
-      line.out = std::string(info.name) + " (Ornatex companions) " OX_VERSION "\n";
+      line.out = voice::versionLine(info.name);
       line.exit_code = 0;
       return line;
     } else {
-      line.err = std::string(info.name) + ": unknown option '" + a + "'\n" + usage(info) +
-                 "Try '" + std::string(info.name) + " --help' for more.\n";
-      line.exit_code = kUsageError;
+      line.err = voice::unknownOption(info.name, synopsis(info), a);
+      line.exit_code = voice::kUsageError;
       return line;
     }
   }
@@ -69,8 +65,9 @@ std::optional<std::string> commandTail(const std::vector<std::string>& arguments
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
   if (tail.size() > kMaxTail) {
-    err = std::string(info.name) + ": the command line is " + std::to_string(tail.size()) +
-          " characters long; DOS passes at most " + std::to_string(kMaxTail) + " to a program\n";
+    err = voice::errorLine(info.name, "the command line is " + std::to_string(tail.size()) +
+                                          " characters long; DOS passes at most " +
+                                          std::to_string(kMaxTail) + " to a program");
     return std::nullopt;
   }
   return tail;
@@ -78,8 +75,9 @@ std::optional<std::string> commandTail(const std::vector<std::string>& arguments
 
 bool nameReachesDos(const std::string& name, const CommandInfo& info, std::string& err) {
   if (name.find_first_of(" \t") == std::string::npos) return true;
-  err = std::string(info.name) + ": '" + name +
-        "' holds a blank, where DOS would cut the name; rename or link it without one\n";
+  err = voice::errorLine(info.name, voice::quoted(name) +
+                                        " holds a blank, where DOS would cut the name; rename or "
+                                        "link it without one");
   return false;
 }
 

@@ -1,5 +1,6 @@
 // oxfonts [LIBRARY]: the font library editor in this terminal.
 #include "fonts/program.h"
+#include "platform/terminal/command_voice.h"
 #include "platform/terminal/host_command.h"
 
 namespace {
@@ -18,9 +19,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = line.arguments;
   std::string err;
   if (!args.empty() && !term::nameReachesDos(args[0], kInfo, err))
-    return std::fputs(err.c_str(), stderr), 2;
+    return std::fputs(err.c_str(), stderr), voice::kUsageError;
   if (!args.empty()) args[0] = term::dosPath(args[0]);
   const auto tail = term::commandTail(args, kInfo, err);
-  if (!tail) return std::fputs(err.c_str(), stderr), 2;
+  if (!tail) return std::fputs(err.c_str(), stderr), voice::kUsageError;
   return term::runInTerminal(oxfontsProgram(), *tail, options);
 }

@@ -1,4 +1,5 @@
 // oxsetup [*]: the editor's configuration utility in this terminal.
+#include "platform/terminal/command_voice.h"
 #include "platform/terminal/host_command.h"
 #include "setup/program.h"
 
@@ -16,6 +17,6 @@ int main(int argc, char** argv) {
   if (auto code = term::finishEarly(line)) return *code;
   std::string err;
   const auto tail = term::commandTail(line.arguments, kInfo, err);
-  if (!tail) return std::fputs(err.c_str(), stderr), 2;
+  if (!tail) return std::fputs(err.c_str(), stderr), voice::kUsageError;
   return term::runInTerminal(oxsetupProgram(), *tail, options);
 }

@@ -23,6 +23,7 @@
 #include "tools/oxbanner/output.h"
 #include "tools/oxbanner/output_file.h"
 #include "platform/core/cp437.h"
+#include "platform/terminal/command_voice.h"
 
 extern char** environ;
 
@@ -30,12 +31,13 @@ namespace oxbanner {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: oxbanner [-l LIBRARY] [-f FONT] [-o FILE] [-w WIDTH] [--plain] [--utf8] [TEXT...]\n"
+constexpr std::string_view kName = "oxbanner";
+constexpr std::string_view kSynopsis =
+    "[-l LIBRARY] [-f FONT] [-o FILE] [-w WIDTH] [--plain] [--utf8] [TEXT...]\n"
     "       oxbanner --list [-l LIBRARY]\n"
     "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
     "       oxbanner --import-source SOURCE.txt -l LIBRARY\n"
-    "       oxbanner --export-figlet LIBRARY FONT OUT.flf|OUT.tlf\n";
+    "       oxbanner --export-figlet LIBRARY FONT OUT.flf|OUT.tlf";
 constexpr std::string_view kHelp =
     "Lays out TEXT in large letters with a font of an Ornatex font library.\n"
     "\n"
@@ -431,7 +433,7 @@ class Command {
   }
 
   int importFiglet() {
-    if (!o_.library) return usage("--import-figlet needs -l LIBRARY");
+    if (!o_.library) return usage("'--import-figlet' needs '-l LIBRARY'");
     std::string error, notes;
     auto bytes = ReadFile(o_.input, error);
     if (!bytes) return fail(error);
@@ -451,7 +453,7 @@ class Command {
   }
 
   int importSource() {
-    if (!o_.library) return usage("--import-source needs -l LIBRARY");
+    if (!o_.library) return usage("'--import-source' needs '-l LIBRARY'");
     std::string error;
     auto bytes = ReadFile(o_.input, error);
     if (!bytes) return fail(error);
@@ -462,7 +464,7 @@ class Command {
   }
 
   int exportFiglet() {
-    if (o_.words.size() != 3) return usage("--export-figlet takes LIBRARY FONT OUT");
+    if (o_.words.size() != 3) return usage("'--export-figlet' takes LIBRARY FONT OUT");
     o_.library = o_.words[0];
     const std::string out = o_.words[2];
     const std::string ext = Extension(out);
@@ -476,9 +478,8 @@ class Command {
   }
 
   int usage(const std::string& why) {
-    warn(why);
-    s_.err << kUsage;
-    return 2;
+    s_.err << voice::usageError(kName, kSynopsis, Printable(why));
+    return voice::kUsageError;
   }
 
   Options o_;
@@ -493,8 +494,8 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
               Streams streams) {
   Options o;
   auto usage = [&](const std::string& why) {
-    streams.err << "oxbanner: " << Printable(why) << "\n" << kUsage;
-    return 2;
+    streams.err << voice::usageError(kName, kSynopsis, Printable(why));
+    return voice::kUsageError;
   };
   bool options_end = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -512,19 +513,20 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
     if (a == "--") {
       options_end = true;
     } else if (a == "--help" || a == "-h") {
-      streams.out << kUsage << "\n" << kHelp;
+      streams.out << voice::usageLine(kName, kSynopsis) << "\n" << kHelp;
       return 0;
     } else if (a == "--version") {
-      streams.out << "oxbanner " << kVersion << "\n";
+      streams.out << voice::versionLine(kName);
       return 0;
     } else if (a == "-l" || a == "-f" || a == "-o" || a == "--name") {
-      if (!value(v)) return usage(a + " needs a value");
+      if (!value(v)) return usage(voice::quoted(a) + " needs a value");
       (a == "-l" ? o.library : a == "-f" ? o.font : a == "-o" ? o.output : o.name) = v;
     } else if (a == "-w") {
-      if (!value(v)) return usage("-w needs a width");
+      if (!value(v)) return usage("'-w' needs a width");
       char* end = nullptr;
       const long w = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || w < 0 || w > 100000) return usage("-w takes a width");
+      if (v.empty() || *end != '\0' || w < 0 || w > 100000)
+        return usage("'-w' takes a width, not " + voice::quoted(v));
       o.width = static_cast<int>(w);
     } else if (a == "--plain") {
       o.plain = true;
@@ -533,12 +535,12 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
     } else if (a == "--list") {
       o.mode = Mode::kList;
     } else if (a == "--import-figlet" || a == "--import-source") {
-      if (!value(o.input)) return usage(a + " needs a file");
+      if (!value(o.input)) return usage(voice::quoted(a) + " needs a file");
       o.mode = a == "--import-figlet" ? Mode::kImportFiglet : Mode::kImportSource;
     } else if (a == "--export-figlet") {
       o.mode = Mode::kExportFiglet;
     } else {
-      return usage("unknown option " + a);
+      return usage("unknown option " + voice::quoted(a));
     }
   }
   if ((o.mode == Mode::kList || o.mode == Mode::kImportFiglet || o.mode == Mode::kImportSource) &&

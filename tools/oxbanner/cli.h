@@ -8,8 +8,6 @@
 
 namespace oxbanner {
 
-inline constexpr std::string_view kVersion = "1.0";
-
 struct Streams {
   std::ostream& out;
   std::ostream& err;

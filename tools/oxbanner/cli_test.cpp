@@ -126,19 +126,19 @@ TEST_F(BannerCommand, APngNeedsAnsilove) {
 
 TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
   EXPECT_EQ(run({"--version"}), 0);
-  EXPECT_EQ(out_.str(), "oxbanner 1.0\n");
+  EXPECT_EQ(out_.str(), "oxbanner (Ornatex companions) " OX_VERSION "\n");
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_EQ(out_.str().rfind("usage: oxbanner", 0), 0u);
+  EXPECT_EQ(out_.str().rfind("Usage: oxbanner", 0), 0u);
   struct Case {
     std::vector<std::string> args;
     int code;
     std::string first_line;
   } cases[] = {
-      {{"--frobnicate"}, 2, "oxbanner: unknown option --frobnicate"},
-      {{"-w", "wide", "H"}, 2, "oxbanner: -w takes a width"},
-      {{"-f"}, 2, "oxbanner: -f needs a value"},
-      {{"--import-figlet", "x.flf"}, 2, "oxbanner: --import-figlet needs -l LIBRARY"},
-      {{"--export-figlet", "a", "b"}, 2, "oxbanner: --export-figlet takes LIBRARY FONT OUT"},
+      {{"--frobnicate"}, 2, "oxbanner: unknown option '--frobnicate'"},
+      {{"-w", "wide", "H"}, 2, "oxbanner: '-w' takes a width, not 'wide'"},
+      {{"-f"}, 2, "oxbanner: '-f' needs a value"},
+      {{"--import-figlet", "x.flf"}, 2, "oxbanner: '--import-figlet' needs '-l LIBRARY'"},
+      {{"--export-figlet", "a", "b"}, 2, "oxbanner: '--export-figlet' takes LIBRARY FONT OUT"},
       {{"-f", "nope", "H"},
        1,
        "oxbanner: no font nope in " + path("lib.oxf") + " (oxbanner --list shows them)"},
@@ -152,7 +152,7 @@ TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_EQ(err_.str().substr(0, err_.str().find('\n')), c.first_line);
     if (c.code == 2) {
-      EXPECT_NE(err_.str().find("\nusage: oxbanner"), std::string::npos);
+      EXPECT_NE(err_.str().find("\nUsage: oxbanner"), std::string::npos);
     }
   }
 }
@@ -204,13 +204,13 @@ TEST_F(BannerCommand, NamesAreShownWithControlCharactersEscaped) {
        "",
        "oxbanner: cannot write " + path("\\x1b[2J.doc") +
            ": the extension says no format (.ans, .bin, .txt, .png)\n"},
-      {{"--nope\x9B\xC2\x9B"}, 2, "", "oxbanner: unknown option --nope\\x9b\\xc2\\x9b\n"},
+      {{"--nope\x9B\xC2\x9B"}, 2, "", "oxbanner: unknown option '--nope\\x9b\\xc2\\x9b'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_EQ(out_.str(), c.out);
-    EXPECT_EQ(err_.str().substr(0, err_.str().find("usage:")), c.err);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find("Usage:")), c.err);
   }
 }
 

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/command_voice.h"
 #include "tools/oxcatch_run/options.h"
 #include "tools/oxcatch_run/run.h"
 
 namespace {
 
-constexpr const char* kVersion = "oxcatch-run 1.0\n";
-constexpr const char* kUsage =
-    "usage: oxcatch-run [--quiet] [--prefix KEY] [--png] [--html] [CAPTURE OPTIONS] "
-    "(-- COMMAND [ARGS] | --vcsa /dev/vcsaN)\n";
+constexpr const char* kName = "oxcatch-run";
+constexpr const char* kSynopsis =
+    "[--quiet] [--prefix KEY] [--png] [--html] [CAPTURE OPTIONS] "
+    "(-- COMMAND [ARGS] | --vcsa /dev/vcsaN)";
 constexpr const char* kHelp =
     "Runs COMMAND in a terminal of this size and captures its screen as a screen file.\n"
     "With --vcsa it captures a Linux virtual console's screen instead.\n"
@@ -36,8 +37,6 @@ constexpr const char* kHelp =
     "Ctrl-] Ctrl-] sends Ctrl-] itself; Ctrl-] ? shows the keys on the bottom row.\n"
     "The exit status is COMMAND's.\n";
 
-constexpr int kUsageExit = 2;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,16 +44,15 @@ int main(int argc, char** argv) {
   const oxcatch_run::Parsed parsed = oxcatch_run::parseArguments(args);
   switch (parsed.kind) {
     case oxcatch_run::Parsed::Kind::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(voice::usageLine(kName, kSynopsis).c_str(), stdout);
       std::fputs(kHelp, stdout);
       return 0;
     case oxcatch_run::Parsed::Kind::kVersion:
-      std::fputs(kVersion, stdout);
+      std::fputs(voice::versionLine(kName).c_str(), stdout);
       return 0;
     case oxcatch_run::Parsed::Kind::kUsageError:
-      std::fprintf(stderr, "oxcatch-run: %s\n", parsed.message.c_str());
-      std::fputs(kUsage, stderr);
-      return kUsageExit;
+      std::fputs(voice::usageError(kName, kSynopsis, parsed.message).c_str(), stderr);
+      return voice::kUsageError;
     case oxcatch_run::Parsed::Kind::kRun:
       break;
   }

@@ -70,14 +70,14 @@ Parsed parseArguments(const std::vector<std::string>& args) {
       o.prefix = *key;
     } else if (a == "--vcsa" || a.rfind("--vcsa=", 0) == 0) {
       if (a == "--vcsa") {
-        if (++i == args.size()) return usageError("--vcsa needs a console screen file");
+        if (++i == args.size()) return usageError("'--vcsa' needs a console screen file");
         o.vcsa = args[i];
       } else {
         o.vcsa = a.substr(7);
       }
-      if (o.vcsa.empty()) return usageError("--vcsa needs a console screen file");
+      if (o.vcsa.empty()) return usageError("'--vcsa' needs a console screen file");
     } else if (a.rfind("--", 0) == 0 || (a.size() > 1 && a[0] == '-')) {
-      return usageError("unknown option \"" + a + "\"");
+      return usageError("unknown option '" + a + "'");
     } else if (a.empty() || a[0] != '/') {
       break;  // the command, without a "--" before it
     } else {
@@ -117,11 +117,12 @@ Parsed parseArguments(const std::vector<std::string>& args) {
   switch (line.ending) {
     case oxcatch::Ending::kEnd:
       break;
-    case oxcatch::Ending::kHelp:
+    case oxcatch::Ending::kHelp:  // the first word is no option: the reader keeps no word
+      return usageError("unknown option '" + upper(capture_words.front()) + "'");
     case oxcatch::Ending::kUnknownWord:
-      return usageError("unknown option \"" + line.word + "\"");
+      return usageError("unknown option '" + line.word + "'");
     case oxcatch::Ending::kBadTime:
-      return usageError("bad or missing time after /SINGLE or /INTERVAL");
+      return usageError("bad or missing time after '/SINGLE' or '/INTERVAL'");
   }
   size_t folder = 0;
   bool key_given = false;
@@ -129,9 +130,10 @@ Parsed parseArguments(const std::vector<std::string>& args) {
     using Kind = oxcatch::Action::Kind;
     switch (action.kind) {
       case Kind::kUnload:
-        return usageError("/UNLOAD has nothing to unload here: oxcatch-run ends with its command");
+        return usageError(
+            "'/UNLOAD' has nothing to unload here: oxcatch-run ends with its command");
       case Kind::kMinMode:
-        return usageError("/MINMODE applies to the resident DOS capture only");
+        return usageError("'/MINMODE' applies to the resident DOS capture only");
       case Kind::kReset:
         break;  // every run counts from SCRN0000 and passes over the names in use
       case Kind::kKey:
@@ -156,7 +158,7 @@ Parsed parseArguments(const std::vector<std::string>& args) {
   if (!key_given) o.key_mask = oxcatch::key_bit::kDefaultMask;
   if (o.vcsa.empty() && o.command.empty()) return usageError("no command to run");
   if (!o.vcsa.empty() && !o.command.empty()) {
-    return usageError("--vcsa reads a console; it runs no command");
+    return usageError("'--vcsa' reads a console; it runs no command");
   }
   return parsed;
 }

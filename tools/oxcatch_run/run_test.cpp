@@ -585,7 +585,8 @@ TEST(OxcatchRun, BadInputEndsWithOneLineAndAFailingStatus) {
     const auto [code, err] = runPlain(c.args);
     EXPECT_EQ(code, c.code) << c.args[0] << " " << c.args[1];
     EXPECT_EQ(err.rfind("oxcatch-run: ", 0), 0u) << err;
-    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err;  // usage errors add usage
+    // A usage error adds the usage line and the pointer to --help.
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 3) << err;
   }
   if (!root) {
     EXPECT_EQ(runPlain({"/DIR", locked.string(), "--", "true"}).first, 1);

@@ -4,6 +4,7 @@
 
 #include "capture/program.h"
 #include "fonts/program.h"
+#include "platform/terminal/command_voice.h"
 #include "platform/terminal/host_command.h"
 #include "setup/program.h"
 #include "tools/oxdos/shell.h"
@@ -25,9 +26,12 @@ int main(int argc, char** argv) {
   const term::HostCommandLine line = term::readHostCommandLine(argc, argv, kInfo, options);
   if (auto code = term::finishEarly(line)) return *code;
   if (!line.arguments.empty()) {
-    std::fprintf(stderr, "oxdos: takes no arguments (got '%s')\nUsage: oxdos [--quiet]\n",
-                 line.arguments[0].c_str());
-    return 2;
+    std::fputs(
+        voice::usageError("oxdos", "[--quiet]",
+                          "takes no arguments (got " + voice::quoted(line.arguments[0]) + ")")
+            .c_str(),
+        stderr);
+    return voice::kUsageError;
   }
   options.also_installed.push_back(oxfontsProgram());
   options.also_installed.push_back(oxsetupProgram());

@@ -13,6 +13,8 @@ command -v g++ >/dev/null || need+=(g++)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Repeated builds reuse their objects.
 command -v ccache >/dev/null || need+=(ccache)
+# oxbanner reads zip-packed FIGlet and TOIlet fonts through minizip.
+[ -f /usr/include/minizip/unzip.h ] || need+=(libminizip-dev)
 if [ "$purpose" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)

@@ -1,0 +1,28 @@
+// Banners drawn straight from FIGlet and TOIlet font files, for the oxbanner command: finding
+// the font by file or name, and the picture on the terminal.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonts/banner/figlet_font.h"
+#include "fonts/banner/figlet_layout.h"
+
+namespace oxbanner {
+
+// figlet's own font folder, searched after the folders given with -d.
+inline constexpr std::string_view kFigletFontFolder = "/usr/share/figlet";
+
+// Names a FIGlet or TOIlet file outright: a path, or a name ending in .flf or .tlf.
+bool NamesFigletFile(const std::string& font);
+
+// The font file for a -f value: the value itself when it names a file, else NAME, NAME.flf or
+// NAME.tlf in each folder in turn.
+std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
+                                                    const std::vector<std::string>& folders);
+
+// Reads and checks a font file; errors name the file and the line.
+std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error);
+
+}  // namespace oxbanner

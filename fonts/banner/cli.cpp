@@ -337,13 +337,13 @@ class Command {
       if (named_file && !found) return fail("cannot open " + *o_.font);
       if (found) return figletBanner(*found);
     }
+    const std::optional<std::string> given = bannerText();
+    if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
+    const std::string utf8 = *given;
     if (!load()) return 1;
     const BannerFont* font = find(o_.font);
     if (!font) return 1;
     const PreparedFont prepared(*font);
-    const std::optional<std::string> given = bannerText();
-    if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
-    const std::string utf8 = *given;
     // Characters that code page 437 lacks cannot have a symbol; they are left out too.
     std::string cp437, missing_utf8;
     for (char32_t u : DecodeText(utf8)) {

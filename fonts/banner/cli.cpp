@@ -402,10 +402,28 @@ class Command {
     FigOptions options = o_.figlet;
     options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
     const FigPicture picture = DrawFigText(*font, *given, options);
-    if (o_.output)
-      return fail("cannot write " + *o_.output + ": FIGlet fonts draw on the terminal only");
-    s_.out << FigTerminalText(picture);
-    return 0;
+    if (!o_.output) {
+      s_.out << FigTerminalText(picture);
+      return 0;
+    }
+    // The files as for library fonts; code page 437 holds fewer characters than the terminal.
+    const std::string& out = *o_.output;
+    const std::string ext = Extension(out);
+    if (ext == ".txt" && o_.utf8) {
+      return WriteFile(out, FigTerminalText(picture), error) ? 0 : fail(error);
+    }
+    int unmapped = 0;
+    const Canvas canvas = FigCanvas(picture, unmapped);
+    if (unmapped > 0 && !o_.quiet) {
+      s_.err << "oxbanner: " << unmapped << (unmapped == 1 ? " character has" : " characters have")
+             << " no code page 437 form; written as ?\n";
+    }
+    const SauceInfo sauce{given->substr(0, 35), "oxbanner " + path.stem().string(), Today()};
+    if (ext == ".ans") return WriteFile(out, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".txt") return WriteFile(out, TextFile(canvas, false), error) ? 0 : fail(error);
+    if (ext == ".bin") return WriteFile(out, BinFile(canvas), error) ? 0 : fail(error);
+    if (ext == ".png") return png(out, AnsiFile(canvas, sauce));
+    return fail("cannot write " + out + ": the extension says no format (.ans, .bin, .txt, .png)");
   }
 
   int png(const std::string& path, const std::string& ansi) {

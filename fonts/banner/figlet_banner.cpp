@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/cp437.h"
+
 namespace oxbanner {
 
 namespace {
@@ -76,6 +78,25 @@ std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::st
   auto font = FigFont::Read(std::move(bytes), error);
   if (!font) error = path.string() + ": " + error;
   return font;
+}
+
+Canvas FigCanvas(const FigPicture& picture, int& unmapped) {
+  constexpr uint8_t kUnmapped = '?';
+  Canvas canvas;
+  unmapped = 0;
+  for (const std::u32string& line : picture) {
+    std::vector<Cell> row;
+    for (char32_t c : line) {
+      std::optional<uint8_t> b = pc::cp437::fromUnicode(c);
+      if (!b || *b == 0) {
+        ++unmapped;
+        b = kUnmapped;
+      }
+      row.push_back({*b, kPlainAttribute, false});
+    }
+    canvas.rows.push_back(std::move(row));
+  }
+  return canvas;
 }
 
 }  // namespace oxbanner

@@ -8,6 +8,7 @@
 
 #include "fonts/banner/figlet_font.h"
 #include "fonts/banner/figlet_layout.h"
+#include "fonts/banner/layout.h"
 
 namespace oxbanner {
 
@@ -24,5 +25,9 @@ std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
 
 // Reads and checks a font file; errors name the file and the line.
 std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error);
+
+// The picture as code page 437 cells for the .ans, .bin, .png and .txt files; characters
+// without a code page 437 form become '?', and `unmapped` counts them.
+Canvas FigCanvas(const FigPicture& picture, int& unmapped);
 
 }  // namespace oxbanner

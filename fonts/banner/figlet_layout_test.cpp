@@ -342,5 +342,25 @@ TEST_F(FigletCommand, TextComesFromArgumentsOrStandardInputLineByLine) {
   EXPECT_NE(out_.str().find("  --  "), std::string::npos);
 }
 
+TEST_F(FigletCommand, FilesHoldCodePage437WithQuestionMarksForTheRest) {
+  std::ofstream(dir_ / "tiny.tlf") << "tlf2a$ 1 1 8 -1 0\n"
+                                   << [] {
+                                        std::string chars = TinyFont(0, {{'H', "\u2588\u2603"}});
+                                        return chars.substr(chars.find('\n') + 1);
+                                      }();
+  const std::string font = (dir_ / "tiny.tlf").string();
+  EXPECT_EQ(run({"-f", font, "HH"}, ""), 0);
+  EXPECT_EQ(out_.str(), "\u2588\u2603\u2588\u2603\n");  // the terminal keeps every character
+  EXPECT_EQ(run({"-f", font, "-o", (dir_ / "a.txt").string(), "HH"}, ""), 0);
+  EXPECT_EQ(err_.str(), "oxbanner: 2 characters have no code page 437 form; written as ?\n");
+  std::ifstream txt(dir_ / "a.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(txt), {}), "\xdb?\xdb?\r\n");
+  EXPECT_EQ(run({"-f", font, "-o", (dir_ / "a.bin").string(), "H"}, ""), 0);
+  EXPECT_EQ(fs::file_size(dir_ / "a.bin"), 160u);
+  EXPECT_EQ(run({"-f", font, "--quiet", "-o", (dir_ / "a.ans").string(), "H"}, ""), 0);
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_TRUE(fs::exists(dir_ / "a.ans"));
+}
+
 }  // namespace
 }  // namespace oxbanner

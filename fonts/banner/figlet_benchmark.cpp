@@ -6,16 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "fonts/banner/figlet_banner.h"
+#include "fonts/banner/figlet_font.h"
 #include "fonts/banner/figlet_layout.h"
 
 namespace oxbanner {
 namespace {
 
 constexpr int kWidth = 80;
-const std::string kStandard = std::string(kFigletFontFolder) + "/standard.flf";
+const std::string kStandard = "/usr/share/figlet/standard.flf";
 
 std::string Text(size_t length) {
   const std::string words = "The quick brown fox jumps over the lazy dog 0123456789! ";
@@ -36,8 +37,10 @@ size_t Drain(const std::string& command) {
 }
 
 void BM_OxbannerFigletDrawing(benchmark::State& state) {
+  std::ifstream in(kStandard, std::ios::binary);
   std::string error;
-  const auto font = LoadFigletFont(kStandard, error);
+  const auto font =
+      FigFont::Read({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, error);
   if (!font) {
     state.SkipWithError(error.c_str());
     return;

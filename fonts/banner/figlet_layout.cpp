@@ -414,8 +414,7 @@ class ToiletDrawing {
   int top_ = 0;
 };
 
-std::string Utf8(char32_t c) {
-  std::string out;
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -431,7 +430,6 @@ std::string Utf8(char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return out;
 }
 
 }  // namespace
@@ -457,19 +455,19 @@ char32_t FigSmush(char32_t left, char32_t right, int mode, char32_t hardblank, b
   }
   if (mode & kFigHierarchyRule) {
     // Classes | /\ [] {} () <>: of two different classes the later one wins.
-    static constexpr std::u32string_view kClasses[] = {U"|", U"/\\", U"[]", U"{}", U"()", U"<>"};
-    for (size_t k = 0; k + 1 < std::size(kClasses); ++k) {
-      std::u32string later;
-      for (size_t m = k + 1; m < std::size(kClasses); ++m) later += kClasses[m];
-      if (In(kClasses[k], left) && In(later, right)) return right;
-      if (In(kClasses[k], right) && In(later, left)) return left;
+    static constexpr std::u32string_view kClasses[] = {U"|", U"/\\", U"[]", U"{}", U"()"};
+    static constexpr std::u32string_view kLater[] = {U"/\\[]{}()<>", U"[]{}()<>", U"{}()<>",
+                                                     U"()<>", U"<>"};
+    for (size_t k = 0; k < std::size(kClasses); ++k) {
+      if (In(kClasses[k], left) && In(kLater[k], right)) return right;
+      if (In(kClasses[k], right) && In(kLater[k], left)) return left;
     }
   }
   if (mode & kFigPairRule) {
-    const std::u32string pair{left, right};
-    if (pair == U"[]" || pair == U"][" || pair == U"{}" || pair == U"}{" || pair == U"()" ||
-        pair == U")(") {
-      return U'|';
+    for (std::u32string_view pair : {U"[]", U"{}", U"()"}) {
+      if ((left == pair[0] && right == pair[1]) || (left == pair[1] && right == pair[0])) {
+        return U'|';
+      }
     }
   }
   if (mode & kFigBigXRule) {
@@ -506,8 +504,11 @@ FigPicture DrawFigText(const FigFont& font, std::string_view text, const FigOpti
 
 std::string FigTerminalText(const FigPicture& picture) {
   std::string out;
+  size_t size = 0;
+  for (const auto& line : picture) size += line.size() + 1;
+  out.reserve(size);
   for (const auto& line : picture) {
-    for (char32_t c : line) out += Utf8(c);
+    for (char32_t c : line) AppendUtf8(out, c);
     out += '\n';
   }
   return out;

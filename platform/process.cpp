@@ -49,9 +49,9 @@ FarPtr Process::placeHandler(Handler handler) {
   return at;
 }
 
-void Process::exitFailed(std::string why) {
+void Process::exitFailed(std::string why, uint8_t code) {
   machine_.noteFailure(std::move(why));
-  exit(0);
+  exit(code);
 }
 
 void Process::exit(uint8_t code) {

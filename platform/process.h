@@ -50,9 +50,9 @@ class Process {
   void atExit(std::function<void()> f) { exit_handlers_.push_back(std::move(f)); }
   // DOS function 4Ch.
   [[noreturn]] void exit(uint8_t code);
-  // Ends with exit code 0, as the programs do after a failure they have reported on the
-  // screen, and tells the host why (the host command's status and one line on stderr).
-  [[noreturn]] void exitFailed(std::string why);
+  // Ends with `code` (0, as the programs do after a failure they have reported on the screen)
+  // and tells the host why (the host command's status and one line on stderr).
+  [[noreturn]] void exitFailed(std::string why, uint8_t code = 0);
 
  private:
   friend class Dos;

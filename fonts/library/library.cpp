@@ -10,9 +10,9 @@ namespace {
 // one-line report, and the DOS error number as the exit code.
 [[noreturn]] void RuntimeError(Library& lib, uint16_t error) {
   RemoveTempFile(lib);  // a run that ends here leaves no half-written library behind
-  lib.dos.writeStandardOutput("Runtime error " + std::to_string(error) +
-                              " during a block transfer.\r\n");
-  lib.process.exit(static_cast<uint8_t>(error));
+  const std::string report = "Runtime error " + std::to_string(error) + " during a block transfer";
+  lib.dos.writeStandardOutput(report + ".\r\n");
+  lib.process.exitFailed(report, static_cast<uint8_t>(error));
 }
 
 }  // namespace

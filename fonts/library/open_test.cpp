@@ -320,6 +320,7 @@ TEST_F(OpenLibrary, DosErrorInABlockTransferIsARunTimeError) {
   EXPECT_FALSE(h.running());
   EXPECT_EQ(h.exitCode(), pc::dos_error::kReadFault);
   EXPECT_EQ(h.standardOutput(), " \bRuntime error 30 during a block transfer.\r\n");
+  EXPECT_EQ(h.reportedFailure(), "Runtime error 30 during a block transfer");
 }
 
 }  // namespace

@@ -85,8 +85,24 @@ TEST_F(Rewrite, DosErrorWritingTheTempFileEndsTheRunAndKeepsTheLibrary) {
   EXPECT_FALSE(h.running());
   EXPECT_EQ(h.exitCode(), pc::dos_error::kDiskFull);
   EXPECT_EQ(h.standardOutput(), " \bRuntime error 39 during a block transfer.\r\n");
+  EXPECT_EQ(h.reportedFailure(), "Runtime error 39 during a block transfer");
   EXPECT_EQ(Library(), before);
   EXPECT_FALSE(h.fileExists("OXFONTS.$$$"));
+}
+
+TEST_F(Rewrite, ARewriteThatFailsAtQuitTellsTheHostTheChangesAreLost) {
+  Inject(FailCall(pc::dos_fn::kCreate, "$$$", pc::dos_error::kAccessDenied, -1));
+  Start();
+  DeleteBravo();
+  h.type(kEnter);
+  h.type("q");
+  EXPECT_EQ(h.row(3).substr(0, 44), "Changes to current font have not been saved.");
+  h.type(kEnter);
+  EXPECT_FALSE(h.running());
+  EXPECT_EQ(h.exitCode(), 0) << "DOS sees the program end as before";
+  EXPECT_EQ(h.reportedFailure(),
+            "the library could not be rewritten at the end: changes not saved");
+  EXPECT_EQ(Library(), before);
 }
 
 TEST_F(Rewrite, ReplacesTheLibraryWithoutEverDeletingIt) {

@@ -25,7 +25,6 @@ constexpr uint8_t kBackgroundBits = 0x70;
 constexpr uint8_t kMarkAttribute = attr::kWhite;
 
 constexpr std::string_view kNoRoomMessage = "Symbol will not fit into data buffer";
-constexpr std::string_view kTooLongMessage = "Symbol will not fit into 375 bytes";
 
 bool OnScreen(int column, int row) {
   return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
@@ -91,6 +90,13 @@ void RefuseSave(Library& lib, std::string_view message) {
   WaitForEnter(lib.kit, message);
 }
 
+// The symbol's rows as stored, reads kept inside the data whatever the bytes say.
+DecodedSymbol Decoded(const Library& lib, uint8_t c) {
+  const size_t end = std::min<size_t>(lib.header.dataSize(), kMaxDataSize);
+  return DecodeSymbol(std::span<const uint8_t>(lib.data.data(), end), lib.header.type,
+                      lib.header.offset(c));
+}
+
 }  // namespace
 
 void SetDataSize(Library& lib, uint16_t size) {
@@ -100,18 +106,16 @@ void SetDataSize(Library& lib, uint16_t size) {
   }
 }
 
-void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks) {
+void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks, int max_rows) {
   const int16_t offset = lib.header.offset(c);
   if (offset < 0) return;
   const bool color = lib.header.type == kColorFont;
   pc::Console& console = lib.kit.console;
   if (color) console.setAttribute(attr::kWhite);
 
-  // Reads never pass the data's end, whatever the bytes say.
-  const size_t end = std::min<size_t>(lib.header.dataSize(), kMaxDataSize);
-  const DecodedSymbol symbol =
-      DecodeSymbol(std::span<const uint8_t>(lib.data.data(), end), lib.header.type, offset);
+  const DecodedSymbol symbol = Decoded(lib, c);
   for (const SymbolRow& stored : symbol.rows) {
+    if (max_rows-- <= 0) break;
     int drawn = 0;
     for (const SymbolCell& cell : stored.cells) {
       if (drawn >= limit) break;  // cells beyond the limit are skipped whole
@@ -127,6 +131,16 @@ void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool ma
     }
     ++row;
   }
+}
+
+bool SymbolLargerThan(const Library& lib, uint8_t c, int width, int height) {
+  const DecodedSymbol symbol = Decoded(lib, c);
+  for (size_t r = 0; r < symbol.rows.size(); ++r) {
+    const int cells = static_cast<int>(symbol.rows[r].cells.size());
+    // Empty rows past the last row shown would not be stored anyway.
+    if (cells > width || (cells > 0 && r >= static_cast<size_t>(height))) return true;
+  }
+  return false;
 }
 
 uint8_t SymbolWidth(const Library& lib, uint8_t c) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "fonts/library/codec.h"
@@ -23,10 +24,15 @@ inline constexpr int kGridTop = 6;
 inline constexpr int kNoCellLimit = 32767;
 
 // Draws character c's symbol with its top-left cell at screen (column, row): at most `limit`
-// cells a row; with `marks` the solid space shows as F7h and descender rows end in '&'. An
-// undefined character draws nothing. Block and outline cells take the current attribute; in
-// colour fonts each cell sets it. Cells go straight into the screen; the cursor stays.
-void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks);
+// cells a row and `max_rows` rows; with `marks` the solid space shows as F7h and descender rows end
+// in '&'. An undefined character draws nothing. Block and outline cells take the current attribute;
+// in colour fonts each cell sets it. Cells go straight into the screen; the cursor stays.
+void DrawSymbol(Library& lib, uint8_t c, int column, int row, int limit, bool marks,
+                int max_rows = kNoCellLimit);
+
+// Whether c's symbol holds cells beyond `width` columns or `height` rows, which a grid of that
+// size can neither show nor store.
+bool SymbolLargerThan(const Library& lib, uint8_t c, int width, int height);
 
 // The width byte of c's symbol, 0 when c has none.
 uint8_t SymbolWidth(const Library& lib, uint8_t c);
@@ -43,6 +49,9 @@ GridRow ReadGridRow(Library& lib, int row, int left, int width);
 // The current font's encoding of the grid at screen (left, top); empty when the grid shows
 // nothing.
 std::vector<uint8_t> EncodeGrid(Library& lib, int left, int top, int width, int height);
+
+// Why a grid whose encoding is longer than the symbol length limit is not stored.
+inline constexpr std::string_view kTooLongMessage = "Symbol will not fit into 375 bytes";
 
 // Stores the grid at screen (left, top) as c's symbol, after the integrity check; an empty grid
 // deletes it. Refuses with an alarm and a message when the symbol would not fit into the data

@@ -30,6 +30,7 @@ struct Editor {
   bool changed = false;
   bool redraw_status = true;
   bool exit = false;
+  bool warn_cut = false;  // the symbol is larger than the grid, and the user has not been told
   Direction move = Direction::kNone;
   Direction previous = Direction::kNone;
   TextWindow remembered;
@@ -54,5 +55,7 @@ void OpenOverlayScreen(Editor& e);   // saves all 4000 bytes, then a clear yello
 void CloseOverlayScreen(Editor& e);  // the window and the 4000 bytes as they were
 void PlaceCharacter(Editor& e, uint8_t ch);
 uint8_t ConfirmContinue(Editor& e, std::string_view message);  // 'Y' or 'N'
+// The question and "? (Y/N) " on the message row, which is left empty: 'Y' or 'N'.
+uint8_t AskOnMessageRow(Editor& e, std::string_view question);
 
 }  // namespace oxfonts

@@ -47,13 +47,15 @@ constexpr int kKeyLabelColumn = 36;  // plus 4 per key
 constexpr int kKeyCharColumn = 39;   // plus 4 per key; the tenth's label has two digits
 
 constexpr uint32_t kAnswerPauseMs = 200;
-constexpr std::string_view kContinueSuffix = ".  Continue? (Y/N) ";
+constexpr std::string_view kContinue = ".  Continue";
 constexpr std::string_view kOutlineRefusal = "Outline font being edited.  Can only use symbols: ";
 // What an outline font can hold, as the editor shows it: its 16 glyphs, the descender mark and
 // the solid space.
 constexpr std::string_view kOutlineSymbols =
     "\x20\xCD\xC4\xB3\xBA\xD5\xBB\xD6\xBF\xC8\xBE\xC0\xBD\xB5\xC7\xFF";
 constexpr std::string_view kOutlineMarks = "&\xF7";
+constexpr std::string_view kCutWarning =
+    "Rows or columns past the frame will be cut if this symbol is saved";
 
 // Keys the editor reads as characters.
 namespace ch {
@@ -128,7 +130,8 @@ void DrawEditorScreen(Editor& e, uint8_t c) {
   DrawFrameRow(e, kGridBottom + 1, 0xC0, kHorizontalLine, kFrameAttribute, 0xD9);
   kit.console.window(kGridLeft, kGridTop, kGridRight, kGridBottom);
   SetColor(kit, e.colour);
-  DrawSymbol(e.lib, c, kGridLeft, kGridTop, kGridWidth, true);
+  DrawSymbol(e.lib, c, kGridLeft, kGridTop, kGridWidth, true, kGridHeight);
+  e.warn_cut = SymbolLargerThan(e.lib, c, kGridWidth, kGridHeight);
   e.column = 1;
   e.row = 1;
   e.exit = false;
@@ -184,6 +187,66 @@ void UpdateStatusLine(Editor& e) {
   SetColor(kit, e.colour);
   kit.console.gotoXY(e.column, e.row);
   ShowCursor(kit);
+}
+
+// A symbol from another file may be larger than the grid: what lies past the frame is not
+// shown, and saving would drop it. Said once, on the message row until the next key.
+void WarnOfCut(Editor& e) {
+  Kit& kit = e.kit;
+  ErrorBeep(kit);
+  UseFullScreen(e);
+  kit.console.gotoXY(1, kMessageRow);
+  SetColor(kit, attr::kYellow);
+  PutText(kit, kCutWarning);
+  kit.console.clearToEndOfLine();
+  RestoreEditWindow(e);
+  SetColor(kit, e.colour);
+  kit.console.gotoXY(e.column, e.row);
+  ShowCursor(kit);
+  e.redraw_status = true;
+  e.warn_cut = false;
+}
+
+bool StorableInOutline(uint8_t ch) {
+  return kOutlineSymbols.find(static_cast<char>(ch)) != std::string_view::npos ||
+         kOutlineMarks.find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+// Line drawing lays corners, tees and crosses that an outline font has no code for; they would
+// be stored as blanks.
+int CellsOutlineCannotStore(const Editor& e) {
+  int count = 0;
+  for (int row = 1; row <= kGridHeight; ++row) {
+    for (int column = 1; column <= kGridWidth; ++column) {
+      if (!StorableInOutline(GridCell(e, column, row) & 0xFF)) ++count;
+    }
+  }
+  return count;
+}
+
+// Whether Alt-X may leave with the grid as it is: what storing it would lose is said first,
+// and the user may go on editing instead.
+bool MayStore(Editor& e) {
+  if (!e.changed) return true;
+  if (e.outlineFont()) {
+    const int lost = CellsOutlineCannotStore(e);
+    if (lost > 0) {
+      const std::string question = std::to_string(lost) +
+                                   (lost == 1 ? " symbol cannot" : " symbols cannot") +
+                                   " be stored in an outline font.  Save anyway";
+      if (AskOnMessageRow(e, question) == 'N') return false;
+    }
+  }
+  if (EncodeGrid(e.lib, kGridLeft, kGridTop, kGridWidth, kGridHeight).size() >
+      static_cast<size_t>(kMaxSymbolLength)) {
+    OpenOverlayScreen(e);
+    AlarmBeep(e.kit);
+    WaitForEnter(e.kit, kTooLongMessage);
+    CloseOverlayScreen(e);
+    e.redraw_status = true;
+    return false;
+  }
+  return true;
 }
 
 void DeleteCell(Editor& e, int column) {
@@ -376,7 +439,7 @@ void HandleExtended(Editor& e, uint8_t scan) {
       }
       break;
     case sc::kAltX:
-      e.exit = true;
+      e.exit = MayStore(e);
       break;
     case sc::kCtrlLeft:
       StepColour(e, 0, -1);
@@ -451,8 +514,7 @@ void CloseOverlayScreen(Editor& e) {
 
 void PlaceCharacter(Editor& e, uint8_t c) {
   Kit& kit = e.kit;
-  if (e.outlineFont() && kOutlineSymbols.find(static_cast<char>(c)) == std::string_view::npos &&
-      kOutlineMarks.find(static_cast<char>(c)) == std::string_view::npos) {
+  if (e.outlineFont() && !StorableInOutline(c)) {
     ErrorBeep(kit);
     UseFullScreen(e);
     kit.console.gotoXY(1, kMessageRow);
@@ -478,13 +540,13 @@ void PlaceCharacter(Editor& e, uint8_t c) {
 }
 
 uint8_t ConfirmContinue(Editor& e, std::string_view message) {
+  return AskOnMessageRow(e, std::string(message) + std::string(kContinue));
+}
+
+uint8_t AskOnMessageRow(Editor& e, std::string_view question) {
   Kit& kit = e.kit;
   UseFullScreen(e);
-  kit.console.gotoXY(1, kMessageRow);
-  SetColor(kit, attr::kYellow);
-  PutText(kit, message);
-  PutText(kit, kContinueSuffix);
-  const uint8_t answer = ReadYesNo(kit);
+  const uint8_t answer = AskYesNo(kit, question);
   kit.console.delay(kAnswerPauseMs);
   HideCursor(kit);
   kit.console.gotoXY(1, kMessageRow);
@@ -500,6 +562,7 @@ bool EditSymbol(Library& lib, uint8_t c) {
   while (!e->exit) {
     UpdateStatusLine(*e);
     if (keep.line_drawing && keep.moved) JoinOnEntry(*e);
+    if (e->warn_cut) WarnOfCut(*e);
     e->key = e->kit.console.readKey();
     if (e->key != key::kExtended) {
       HandleCharacter(*e, e->key);

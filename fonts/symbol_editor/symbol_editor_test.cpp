@@ -406,6 +406,83 @@ TEST_F(SymbolEditor, ASymbolThatDoesNotFitLeavesTheLibraryAsItWas) {
   EXPECT_EQ(Library(), LibraryBytes({font}));
 }
 
+// Line drawing closes a box; its corners ┌ and ┘ have no outline code.
+TEST_F(SymbolEditor, AltXInAnOutlineFontAsksBeforeStoringWhatItCannotHold) {
+  Start(FontWithSymbols("FRAME", kOutlineFont, {}));
+  Edit('O');
+  Keys("M>>vv<<^^>M");
+  const std::string box[] = {"┌─┐", "│ │", "└─┘"};
+  Alt(letter::kX);
+  EXPECT_EQ(h->row(24).substr(0, 67),
+            "2 symbols cannot be stored in an outline font.  Save anyway? (Y/N) ");
+  h->type("n");
+  EXPECT_EQ(h->row(24), std::string(80, ' ')) << "the question is cleared";
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(GridRow(r + 1), Padded(box[r])) << "the grid stays";
+  h->type("x");  // still editing: refused, as outline fonts do
+  EXPECT_EQ(h->row(24).substr(0, 26), "Outline font being edited.");
+  Alt(letter::kX);
+  h->type("y");
+  EXPECT_EQ(h->row(1).substr(0, 21), "CHANGING OUTLINE FONT");
+  h->type(kEscKey);
+  Quit();
+  // Stored as before the question: the two corners as blanks (40h), the rest as their codes.
+  const Bytes kBox = {3, 3, 0x40, 0x42, 0x48, 0x0D, 0x43, 0x40, 0x43, 0x0D, 0x4B, 0x42, 0x40, 0x00};
+  EXPECT_EQ(Library(), LibraryBytes({FontWithSymbols("FRAME", kOutlineFont, {{'O', kBox}})}));
+}
+
+// Six full colour rows take 368 bytes; four more cells on a seventh make 377.
+TEST_F(SymbolEditor, ASymbolOver375BytesGoesBackToTheGridToBeTrimmed) {
+  Bytes wide = {30, 6};
+  for (int row = 0; row < 6; ++row) {
+    for (int cell = 0; cell < 30; ++cell) wide.insert(wide.end(), {'w', 0x1E});
+    wide.push_back(row < 5 ? 0x0D : 0x00);
+  }
+  Start(FontWithSymbols("RAINBOW", kColorFont, {{'W', wide}}));
+  Edit('W');
+  GoTo(1, 7);
+  h->type("abcd");
+  Alt(letter::kX);
+  EXPECT_EQ(h->row(1).substr(0, 51), "Symbol will not fit into 375 bytes.   Press [ENTER]");
+  EXPECT_EQ(h->tones().front().hz, 1000u);
+  h->type(kEnterKey);
+  EXPECT_EQ(GridRow(7), Padded("abcd")) << "the edit is kept";
+  EXPECT_EQ(GridRow(1), Padded(std::string(30, 'w')));
+  EXPECT_EQ(Position(), "( 5, 7)");
+  h->type("\b\b");
+  Alt(letter::kX);
+  EXPECT_EQ(h->row(1).substr(0, 21), "CHANGING COLOR FONT: ");
+  h->type(kEscKey);
+  Quit();
+  Bytes trimmed = wide;
+  trimmed[1] = 7;
+  trimmed.back() = 0x0D;
+  trimmed.insert(trimmed.end(), {'a', 0x0F, 'b', 0x0F, 0x00});
+  EXPECT_EQ(Library(), LibraryBytes({FontWithSymbols("RAINBOW", kColorFont, {{'W', trimmed}})}));
+}
+
+TEST_F(SymbolEditor, ASymbolLargerThanTheGridWarnsAndLeavesTheFrameWhole) {
+  std::vector<std::string> rows(14, "t");
+  rows[0] = std::string(32, 'r');
+  StartBlock({{'T', BlockSymbol(rows)}});
+  Edit('T');
+  EXPECT_EQ(h->row(24).substr(0, 67),
+            "Rows or columns past the frame will be cut if this symbol is saved ");
+  EXPECT_FALSE(h->tones().empty());
+  EXPECT_EQ(GridRow(1), Padded(std::string(30, 'r')));
+  EXPECT_EQ(GridRow(12), Padded("t"));
+  std::string frame_bottom;
+  for (int column = kGridLeft - 1; column <= kGridRight + 1; ++column)
+    frame_bottom += static_cast<char>(h->charAt(column, kGridBottom + 1));
+  EXPECT_EQ(frame_bottom, "\xC0" + std::string(30, '\xC4') + "\xD9") << "rows 13 and 14 stay out";
+  EXPECT_EQ(h->charAt(kGridRight + 1, kGridTop), 0xB3) << "the right edge stays";
+  Grey(scan::kRight);
+  EXPECT_EQ(h->row(24).substr(0, 20), "Press ALT-H for Help");
+  EXPECT_EQ(Position(), "( 2, 1)") << "the key after the warning acts";
+  h->type(kEscKey);
+  h->type(kEnterKey);
+  EXPECT_EQ(h->row(24).substr(0, 5), "Rows ") << "said again each time the symbol is opened";
+}
+
 TEST(SymbolEditorMono, StatusLineKeyCharactersAreBrightReverse) {
   pc::MachineConfig mono;
   mono.video_mode = 7;

@@ -76,6 +76,13 @@ std::optional<std::string> commandTail(const std::vector<std::string>& arguments
   return tail;
 }
 
+bool nameReachesDos(const std::string& name, const CommandInfo& info, std::string& err) {
+  if (name.find_first_of(" \t") == std::string::npos) return true;
+  err = std::string(info.name) + ": '" + name +
+        "' holds a blank, where DOS would cut the name; rename or link it without one\n";
+  return false;
+}
+
 std::optional<int> finishEarly(const HostCommandLine& line) {
   if (!line.exit_code) return std::nullopt;
   std::fputs(line.out.c_str(), stdout);

@@ -35,6 +35,10 @@ HostCommandLine readHostCommandLine(int argc, const char* const* argv, const Com
 std::optional<std::string> commandTail(const std::vector<std::string>& arguments,
                                        const CommandInfo& info, std::string& err);
 
+// Whether a file or folder name reaches the program whole: DOS splits its command tail at
+// blanks, so a name holding one would name another file. False with the reason in `err`.
+bool nameReachesDos(const std::string& name, const CommandInfo& info, std::string& err);
+
 // Prints what the command line asked for and gives its exit code, or nothing to go on.
 std::optional<int> finishEarly(const HostCommandLine& line);
 

@@ -64,5 +64,26 @@ TEST(HostCommandLine, ATailLongerThanDosPassesIsRefusedNotCut) {
   EXPECT_EQ(err, "oxcatch: the command line is 131 characters long; DOS passes at most 126 to a program\n");
 }
 
+TEST(HostCommandLine, ANameWithABlankIsRefusedSinceDosWouldCutIt) {
+  struct Case {
+    const char* name;
+    bool reaches;
+  } cases[] = {
+      {"LIB.OXF", true},     {"/home/me/art/fonts.oxf", true},
+      {"my lib.oxf", false}, {"/home/me/my art/LIB", false},
+      {"tab\there", false},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(nameReachesDos(c.name, kInfo, err), c.reaches) << c.name;
+    EXPECT_EQ(err.empty(), c.reaches) << c.name;
+  }
+  std::string err;
+  nameReachesDos("my lib.oxf", kInfo, err);
+  EXPECT_EQ(err,
+            "oxcatch: 'my lib.oxf' holds a blank, where DOS would cut the name; rename or link it "
+            "without one\n");
+}
+
 }  // namespace
 }  // namespace term

@@ -60,6 +60,12 @@ std::string dosDirectory(const std::filesystem::path& host_folder) {
   return out;
 }
 
+HostEnding hostEnding(const pc::ExitStatus& status, const std::string& program_name) {
+  if (status.dos_error != 0) return {1, "not enough memory to start " + program_name};
+  if (!status.failure.empty()) return {1, status.failure};
+  return {status.code, {}};
+}
+
 int runInTerminal(const pc::Program& program, const std::string& tail,
                   const SessionOptions& options) {
   Tty tty(STDIN_FILENO, STDOUT_FILENO);
@@ -91,15 +97,9 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   int code = 0;
   std::string failure;
   try {
-    const pc::ExitStatus status = machine.exec(program, tail);
-    code = status.code;
-    if (status.dos_error != 0) {
-      failure = "not enough memory to start " + program.name;
-      code = 1;
-    } else if (!status.failure.empty() && code == 0) {
-      failure = status.failure;
-      code = 1;
-    }
+    const HostEnding ending = hostEnding(machine.exec(program, tail), program.name);
+    code = ending.code;
+    failure = ending.reason;
   } catch (const pc::MachineHalted& h) {
     failure = h.why;
     code = h.exit_code;

@@ -22,6 +22,15 @@ struct SessionOptions {
 int runInTerminal(const pc::Program& program, const std::string& tail,
                   const SessionOptions& options);
 
+// How the host command ends once the program has: the exit status, and the one line for stderr
+// (empty when the program did what was asked). A program that says why it failed gives 1
+// whatever its own exit code, which stays DOS's business.
+struct HostEnding {
+  int code = 0;
+  std::string reason;
+};
+HostEnding hostEnding(const pc::ExitStatus& status, const std::string& program_name);
+
 // A host path in DOS spelling on drive C: (the host's root): "/home/me/f.oxf" becomes
 // "C:\home\me\f.oxf", "art/FONTS" becomes "art\FONTS".
 std::string dosPath(const std::string& host_path);

@@ -21,5 +21,31 @@ TEST(Session, HostPathsBecomeDosPathsOnDriveC) {
   EXPECT_EQ(dosDirectory("/tmp/./a/../b"), "\\tmp\\b");
 }
 
+TEST(Session, AFailedProgramEndsTheHostCommandWith1AndItsReason) {
+  struct Case {
+    const char* name;
+    pc::ExitStatus status;
+    int code;
+    const char* reason;
+  } cases[] = {
+      {"done", {0, false, 0, ""}, 0, ""},
+      {"an exit code of its own, nothing said", {3, false, 0, ""}, 3, ""},
+      {"reported on the screen, exit code 0",
+       {0, false, 0, "cannot open X.OXF"},
+       1,
+       "cannot open X.OXF"},
+      {"run-time error, exit code 29",
+       {29, false, 0, "Runtime error 29 during a block transfer"},
+       1,
+       "Runtime error 29 during a block transfer"},
+      {"not started", {0, false, 8, ""}, 1, "not enough memory to start OXFONTS"},
+  };
+  for (const Case& c : cases) {
+    const HostEnding ending = hostEnding(c.status, "OXFONTS");
+    EXPECT_EQ(ending.code, c.code) << c.name;
+    EXPECT_EQ(ending.reason, c.reason) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace term

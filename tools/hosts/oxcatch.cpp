@@ -35,10 +35,12 @@ int main(int argc, char** argv) {
   const term::HostCommandLine line = term::readHostCommandLine(argc, argv, kInfo, options);
   if (auto code = term::finishEarly(line)) return *code;
   std::vector<std::string> args = line.arguments;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (namesFolder(args[i - 1])) args[i] = term::dosPath(args[i]);  // a host path
-  }
   std::string err;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!namesFolder(args[i - 1])) continue;
+    if (!term::nameReachesDos(args[i], kInfo, err)) return std::fputs(err.c_str(), stderr), 2;
+    args[i] = term::dosPath(args[i]);  // a host path
+  }
   const auto tail = term::commandTail(args, kInfo, err);
   if (!tail) return std::fputs(err.c_str(), stderr), 2;
   if (wouldInstall(*tail)) {

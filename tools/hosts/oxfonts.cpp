@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
   if (auto code = term::finishEarly(line)) return *code;
   // The library is a host path: C: is the host's root.
   std::vector<std::string> args = line.arguments;
-  if (!args.empty()) args[0] = term::dosPath(args[0]);
   std::string err;
+  if (!args.empty() && !term::nameReachesDos(args[0], kInfo, err))
+    return std::fputs(err.c_str(), stderr), 2;
+  if (!args.empty()) args[0] = term::dosPath(args[0]);
   const auto tail = term::commandTail(args, kInfo, err);
   if (!tail) return std::fputs(err.c_str(), stderr), 2;
   return term::runInTerminal(oxfontsProgram(), *tail, options);

@@ -3,6 +3,8 @@
 // deep into the code instead of bytes the first check refuses.
 //
 //   fuzz_seed_writer OUTPUT
+#include <minizip/zip.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -152,11 +154,12 @@ void KeyDecoderSeeds() {
 // --- FIGlet fonts -----------------------------------------------------------------------------
 
 // Small FIGlet fonts of our own: every printable character, one and two rows high, with a hard
-// blank, a baseline and a comment line.
+// blank, a baseline and a comment line; one smushes by every rule, one runs right to left, and
+// one comes zipped.
 void FigletSeeds() {
   for (int height : {1, 2}) {
     Bytes font = "flf2a$ " + std::to_string(height) + " " + std::to_string(height) +
-                 " 8 -1 1\nA seed font\n";
+                 (height == 1 ? " 8 15 1 0 191\n" : " 8 -1 1 1 0\n") + "A seed font\n";
     for (int c = ' '; c <= '~'; ++c) {
       for (int row = 0; row < height; ++row) {
         const char mark = c == '@' ? '#' : '@';
@@ -165,7 +168,18 @@ void FigletSeeds() {
         font += "\n";
       }
     }
+    font += "0x2603 a code-tagged character\n" + Bytes(static_cast<size_t>(height) * 2, '#') +
+            "@\n";
     Seed("flf_reader", "rows" + std::to_string(height) + ".flf", font);
+    if (height == 1) {
+      const std::string zip_path = (output / "flf_reader" / "zipped.flf").string();
+      zipFile zip = zipOpen(zip_path.c_str(), APPEND_STATUS_CREATE);
+      zipOpenNewFileInZip(zip, "rows1.flf", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                          Z_DEFAULT_COMPRESSION);
+      zipWriteInFileInZip(zip, font.data(), static_cast<unsigned>(font.size()));
+      zipCloseFileInZip(zip);
+      zipClose(zip, nullptr);
+    }
   }
 }
 

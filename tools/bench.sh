@@ -12,7 +12,7 @@ runs=${OX_BENCH_RUNS:-9}
 cmake -S . -B build-bench -DOX_BENCHMARKS=ON -DOX_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 source tools/jobs.sh
 cmake --build build-bench -j"$jobs" --target fonts_benchmarks banner_benchmarks \
-  terminal_benchmarks capture_benchmarks oxcatch_run_benchmarks oxcatch-run oxfonts >/dev/null
+  terminal_benchmarks capture_benchmarks oxcatch_run_benchmarks oxcatch-run oxfonts oxbanner >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -70,6 +70,14 @@ if "BM_OxbannerColourFont/10000" in runs and "BM_FigletStandardFont/10000" in ru
     row("oxbanner: 10,000 characters in a full colour font, wrapped at 80, with SGR",
         f"{ox:.1f} ms", f"`figlet -w 80 -f standard` on the same text, its start included: {fig:.0f} ms",
         f"{ox/fig:.2f}x", "linear")
+if "BM_OxbannerFigletDrawing/10000" in runs and "BM_FigletStartUp" in runs:
+    draw, prog = ms("BM_OxbannerFigletDrawing/10000"), ms("BM_OxbannerFigletProgram/10000")
+    fig, start = ms("BM_FigletStandardFont/10000"), ms("BM_FigletStartUp")
+    row("oxbanner: 10,000 characters with figlet's standard.flf, wrapped at 80, start-up included",
+        f"{prog:.1f} ms", f"`figlet -w 80 -f standard`, start-up included: {fig:.1f} ms",
+        f"{prog/fig:.2f}x", "at most 0.5x")
+    row("the same, start-up excluded (figlet's: its time on one character)", f"{draw:.1f} ms",
+        f"figlet: {fig - start:.1f} ms", f"{draw/max(fig - start, 1e-3):.2f}x", "at most 0.5x")
 caps = [k for k in sorted(runs) if k.startswith("BM_CaptureOf80x50Screen/")]
 if caps and "BM_RawWriteOf8000Bytes" in runs:
     raw = ms("BM_RawWriteOf8000Bytes")

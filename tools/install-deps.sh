@@ -17,6 +17,8 @@ command -v g++ >/dev/null || need+=(g++)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # Repeated builds reuse their objects.
 command -v ccache >/dev/null || need+=(ccache)
+# oxbanner reads zip-packed FIGlet and TOIlet fonts through minizip.
+[ -f /usr/include/minizip/unzip.h ] || need+=(libminizip-dev)
 if [ "$purpose" = package ] || [ "$purpose" = test ]; then
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v lintian >/dev/null || need+=(lintian)

@@ -290,4 +290,6 @@ void Tty::restore() {
   if (interactive_) restoreTerminal();
 }
 
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 }  // namespace term

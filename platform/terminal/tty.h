@@ -14,6 +14,9 @@ struct TerminalSize {
   int rows = 0;
 };
 
+// Standard input is a terminal (not a pipe or a file).
+bool InputIsTerminal();
+
 class Tty {
  public:
   // Takes over the terminal on these descriptors. Without a terminal (a pipe), input is read as

@@ -17,6 +17,7 @@
 
 #include "tools/oxbanner/banner_font.h"
 #include "tools/oxbanner/figlet.h"
+#include "tools/oxbanner/figlet_banner.h"
 #include "tools/oxbanner/font_source.h"
 #include "tools/oxbanner/layout.h"
 #include "tools/oxbanner/library_writer.h"
@@ -33,7 +34,8 @@ namespace {
 
 constexpr std::string_view kName = "oxbanner";
 constexpr std::string_view kSynopsis =
-    "[-l LIBRARY] [-f FONT] [-o FILE] [-w WIDTH] [--plain] [--utf8] [TEXT...]\n"
+    "[-l LIBRARY] [-f FONT] [-d DIR] [-o FILE] [-w WIDTH] [-c|-r|-x] [-k|-S|-W]\n"
+    "                [--plain] [--utf8] [--quiet] [--] [TEXT...]\n"
     "       oxbanner --list [-l LIBRARY]\n"
     "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
     "       oxbanner --import-source SOURCE.txt -l LIBRARY\n"
@@ -42,13 +44,22 @@ constexpr std::string_view kHelp =
     "Lays out TEXT in large letters with a font of an Ornatex font library.\n"
     "\n"
     "  -l LIBRARY           the font library (default: $OXBANNER_LIBRARY, else the demo library)\n"
-    "  -f FONT              the font, by name (default: the library's first font)\n"
+    "  -f FONT              the font, by name (default: the library's first font), or a FIGlet\n"
+    "                       (.flf) or TOIlet (.tlf) font file, zipped or not, drawn as figlet\n"
+    "                       and toilet draw it; a name the library lacks is looked up in the\n"
+    "                       -d folders and /usr/share/figlet\n"
+    "  -d DIR               a folder of FIGlet and TOIlet fonts (searched before the library)\n"
+    "  -c, -r, -x           FIGlet fonts: centre, flush right, or the font's own side\n"
+    "  -k, -S, -W           FIGlet fonts: kerning, smushing, or full width instead of the\n"
+    "                       font's layout\n"
     "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
     "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
     "                       --utf8) or .png (drawn by the ansilove program)\n"
     "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
     "  --plain              no colours on the terminal\n"
     "  --utf8               .txt files in UTF-8\n"
+    "  --quiet              no warnings\n"
+    "  --                   the words after it are text, even when they start with -\n"
     "  --list               list the library's fonts: type, spacing and symbols\n"
     "  --import-figlet F    append a block font made from the FIGlet or TOIlet font F\n"
     "  --name NAME          the imported font's name (default: F's name)\n"
@@ -57,6 +68,7 @@ constexpr std::string_view kHelp =
     "                       write FONT as a FIGlet (.flf) or TOIlet (.tlf) font\n"
     "  --help, --version\n";
 constexpr int kDefaultWidth = 80;
+constexpr int kNoWrapWidth = 100000;         // -w 0 for FIGlet fonts: a line no text reaches
 constexpr size_t kMaxInputFile = 16u << 20;  // no FIGlet font comes near this
 constexpr std::string_view kAnsilove = "ansilove";
 
@@ -72,6 +84,9 @@ struct Options {
   int width = kDefaultWidth;
   bool plain = false;
   bool utf8 = false;
+  bool quiet = false;
+  std::vector<std::string> font_folders;  // -d
+  FigOptions figlet;
   std::vector<std::string> words;
 };
 
@@ -288,10 +303,14 @@ class Command {
 
  private:
   // Every message goes out through here: the names in it may come from files.
-  void warn(const std::string& what) { s_.err << "oxbanner: " << Printable(what) << "\n"; }
+  void say(const std::string& what) { s_.err << "oxbanner: " << Printable(what) << "\n"; }
+  // Warnings, which --quiet silences; failures are always told.
+  void warn(const std::string& what) {
+    if (!o_.quiet) say(what);
+  }
 
   int fail(const std::string& why) {
-    warn(why);
+    say(why);
     return 1;
   }
 
@@ -350,12 +369,40 @@ class Command {
     return all;
   }
 
+  // The text from the command line, else standard input unless it is a terminal; none at all
+  // is a command line the program does not take.
+  std::optional<std::string> bannerText() {
+    if (o_.words.empty() && s_.in_is_terminal) return std::nullopt;
+    std::string t = text();
+    if (o_.words.empty() && t.empty()) return std::nullopt;
+    return t;
+  }
+
   int banner() {
+    if (o_.font) {
+      std::vector<std::string> folders = o_.font_folders;
+      const bool named_file = NamesFigletFile(*o_.font);
+      std::optional<std::filesystem::path> found = FindFigletFont(*o_.font, folders);
+      if (!found && !named_file) {
+        // A library font of that name comes before figlet's own folder.
+        std::string error;
+        auto fonts = ReadLibrary(libraryPath(), error);
+        bool in_library = false;
+        for (const BannerFont& f : fonts ? *fonts : std::vector<BannerFont>{}) {
+          in_library = in_library || Upper(f.name) == Upper(*o_.font);
+        }
+        if (!in_library) found = FindFigletFont(*o_.font, {std::string(kFigletFontFolder)});
+      }
+      if (named_file && !found) return fail("cannot open " + *o_.font);
+      if (found) return figletBanner(*found);
+    }
+    const std::optional<std::string> given = bannerText();
+    if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
+    const std::string utf8 = *given;
     if (!load()) return 1;
     const BannerFont* font = find(o_.font);
     if (!font) return 1;
     const PreparedFont prepared(*font);
-    const std::string utf8 = text();
     // Characters that code page 437 lacks cannot have a symbol; they are left out too.
     std::string cp437, missing_utf8;
     for (char32_t u : DecodeText(utf8)) {
@@ -371,7 +418,7 @@ class Command {
     std::string missing;
     const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
     missing_utf8.insert(0, pc::cp437::toUtf8(missing));
-    if (!missing_utf8.empty()) {
+    if (!missing_utf8.empty() && !o_.quiet) {
       warn("font " + FontNameText(font->name) + " has no symbol for " + missing_utf8 +
            " (left out)");
     }
@@ -397,6 +444,48 @@ class Command {
     }
     if (ext == ".png") return png(path, AnsiFile(canvas, sauce));
     return fail("cannot write " + path + ": the extension says no format (.ans, .bin, .txt, .png)");
+  }
+
+  int figletBanner(const std::filesystem::path& path) {
+    std::string error;
+    const std::optional<FigFont> font = LoadFigletFont(path, error);
+    if (!font) return fail(error);
+    std::optional<std::string> given;
+    if (!o_.words.empty()) {
+      given = text();
+    } else if (!s_.in_is_terminal) {
+      given =
+          std::string((std::istreambuf_iterator<char>(s_.in)), std::istreambuf_iterator<char>());
+      if (given->empty()) given.reset();
+    }
+    if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
+    FigOptions options = o_.figlet;
+    options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
+    const FigPicture picture = DrawFigText(*font, *given, options);
+    if (!o_.output) {
+      s_.out << FigTerminalText(picture);
+      return 0;
+    }
+    // The files as for library fonts; code page 437 holds fewer characters than the terminal.
+    const std::string& out = *o_.output;
+    const std::string ext = Extension(out);
+    if (ext == ".txt" && o_.utf8) {
+      return WriteOutputFile(out, FigTerminalText(picture), error) ? 0 : fail(error);
+    }
+    int unmapped = 0;
+    const Canvas canvas = FigCanvas(picture, unmapped);
+    if (unmapped > 0) {
+      warn(std::to_string(unmapped) + (unmapped == 1 ? " character has" : " characters have") +
+           " no code page 437 form; written as ?");
+    }
+    const SauceInfo sauce{given->substr(0, 35), "oxbanner " + path.stem().string(), Today()};
+    if (ext == ".ans")
+      return WriteOutputFile(out, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".txt")
+      return WriteOutputFile(out, TextFile(canvas, false), error) ? 0 : fail(error);
+    if (ext == ".bin") return WriteOutputFile(out, BinFile(canvas), error) ? 0 : fail(error);
+    if (ext == ".png") return png(out, AnsiFile(canvas, sauce));
+    return fail("cannot write " + out + ": the extension says no format (.ans, .bin, .txt, .png)");
   }
 
   int png(const std::string& path, const std::string& ansi) {
@@ -528,6 +617,19 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
       if (v.empty() || *end != '\0' || w < 0 || w > 100000)
         return usage("'-w' takes a width, not " + voice::quoted(v));
       o.width = static_cast<int>(w);
+    } else if (a == "-d") {
+      if (!value(v)) return usage("-d needs a folder");
+      o.font_folders.push_back(v);
+    } else if (a == "-c" || a == "-r" || a == "-x") {
+      o.figlet.justify = a == "-c"   ? FigJustify::kCenter
+                         : a == "-r" ? FigJustify::kRight
+                                     : FigJustify::kFont;
+    } else if (a == "-k" || a == "-S" || a == "-W") {
+      o.figlet.layout = a == "-k"   ? FigLayout::kKerning
+                        : a == "-S" ? FigLayout::kSmushing
+                                    : FigLayout::kFullWidth;
+    } else if (a == "--quiet") {
+      o.quiet = true;
     } else if (a == "--plain") {
       o.plain = true;
     } else if (a == "--utf8") {

@@ -12,6 +12,7 @@ struct Streams {
   std::ostream& out;
   std::ostream& err;
   std::istream& in;  // the text when none is given on the command line
+  bool in_is_terminal = false;  // then there is no text to read from `in`
 };
 
 // Runs the command with its arguments (without the program name). `demo_library` is the

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "tools/oxbanner/cli.h"
+#include "platform/terminal/tty.h"
 
 int main(int argc, char** argv) {
   // The demo library is built beside the program: bin/oxbanner, share/oxbanner/demo.oxf.
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
   const std::filesystem::path demo =
       self.parent_path().parent_path() / "share" / "oxbanner" / "demo.oxf";
   std::vector<std::string> args(argv + 1, argv + argc);
-  return oxbanner::RunBanner(args, demo, {std::cout, std::cerr, std::cin});
+  return oxbanner::RunBanner(args, demo, {std::cout, std::cerr, std::cin, term::InputIsTerminal()});
 }

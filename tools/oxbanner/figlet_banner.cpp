@@ -1,0 +1,102 @@
+#include "tools/oxbanner/figlet_banner.h"
+
+#include <fstream>
+
+#include "platform/core/cp437.h"
+
+namespace oxbanner {
+
+namespace {
+
+constexpr std::string_view kSuffixes[] = {".flf", ".tlf"};
+
+bool EndsWithSuffix(const std::string& name) {
+  for (std::string_view s : kSuffixes) {
+    if (name.size() > s.size()) {
+      std::string tail = name.substr(name.size() - s.size());
+      for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (tail == s) return true;
+    }
+  }
+  return false;
+}
+
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+bool NamesFigletFile(const std::string& font) {
+  return font.find('/') != std::string::npos || EndsWithSuffix(font);
+}
+
+std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
+                                                    const std::vector<std::string>& folders) {
+  if (font.find('/') != std::string::npos) {
+    if (IsFile(font)) return std::filesystem::path(font);
+    for (std::string_view s : kSuffixes) {
+      if (IsFile(font + std::string(s))) return std::filesystem::path(font + std::string(s));
+    }
+    return std::nullopt;
+  }
+  if (EndsWithSuffix(font) && IsFile(font)) return std::filesystem::path(font);
+  for (const std::string& folder : folders) {
+    const std::filesystem::path base = std::filesystem::path(folder) / font;
+    if (EndsWithSuffix(font) && IsFile(base)) return base;
+    for (std::string_view s : kSuffixes) {
+      std::filesystem::path p = base;
+      p += std::string(s);
+      if (IsFile(p)) return p;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  // One byte past the limit is enough to know the file is too large.
+  while (bytes.size() <= kMaxFigFileBytes && (in.read(buffer, sizeof buffer) || in.gcount() > 0)) {
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  if (bytes.size() > kMaxFigFileBytes) {
+    error = path.string() + ": the font is larger than " + std::to_string(kMaxFigFileBytes >> 20) +
+            " MB";
+    return std::nullopt;
+  }
+  auto font = FigFont::Read(std::move(bytes), error);
+  if (!font) error = path.string() + ": " + error;
+  return font;
+}
+
+Canvas FigCanvas(const FigPicture& picture, int& unmapped) {
+  constexpr uint8_t kUnmapped = '?';
+  Canvas canvas;
+  unmapped = 0;
+  for (const std::u32string& line : picture) {
+    std::vector<Cell> row;
+    for (char32_t c : line) {
+      std::optional<uint8_t> b = pc::cp437::fromUnicode(c);
+      if (!b || *b == 0) {
+        ++unmapped;
+        b = kUnmapped;
+      }
+      row.push_back({*b, kPlainAttribute, false});
+    }
+    canvas.rows.push_back(std::move(row));
+  }
+  return canvas;
+}
+
+}  // namespace oxbanner

@@ -1,0 +1,517 @@
+#include "tools/oxbanner/figlet_layout.h"
+
+#include <algorithm>
+
+#include "tools/oxbanner/figlet.h"
+
+namespace oxbanner {
+
+namespace {
+
+constexpr char32_t kEnd = 0;  // rows behave as C strings: a 0 ends them
+constexpr char32_t kSpace = U' ';
+constexpr char32_t kDelete = 127;
+constexpr long kMissingCode = 0;  // the character drawn for codes the font lacks
+// figlet keeps at most this many typed characters on a line.
+constexpr int kTypedPerColumn = 4;
+constexpr int kTypedExtra = 100;
+
+// Membership as figlet tests it, where the end of a string also counts as found.
+bool In(std::u32string_view set, char32_t c) {
+  return c == kEnd || set.find(c) != std::u32string_view::npos;
+}
+
+size_t Length(const std::u32string& row) {
+  const size_t end = row.find(kEnd);
+  return end == std::u32string::npos ? row.size() : end;
+}
+
+char32_t At(const std::u32string& row, size_t i) {
+  return i < row.size() ? row[i] : kEnd;
+}
+
+void Put(std::u32string& row, size_t i, char32_t c) {
+  if (i >= row.size()) row.resize(i + 1, kEnd);
+  row[i] = c;
+}
+
+// Appends `tail` at the row's end, as strcat does.
+void Append(std::u32string& row, std::u32string_view tail) {
+  row.resize(Length(row));
+  const size_t end = tail.find(kEnd);
+  row += tail.substr(0, end);
+}
+
+int EffectiveMode(const FigFont& font, FigLayout layout) {
+  switch (layout) {
+    case FigLayout::kFullWidth:
+      return 0;
+    case FigLayout::kKerning:
+      return kFigKerning;
+    case FigLayout::kSmushing:
+      return kFigSmushing | font.fullLayout();
+    case FigLayout::kFont:
+      break;
+  }
+  return font.fullLayout();
+}
+
+// figlet's way: a line of characters grows until the next one does not fit, then breaks at
+// the last space before the word that did not fit.
+class FigletDrawing {
+ public:
+  FigletDrawing(const FigFont& font, const FigOptions& options)
+      : font_(font),
+        mode_(EffectiveMode(font, options.layout)),
+        rtl_(font.rightToLeft()),
+        width_(options.width),
+        limit_(options.width - 1),
+        typed_limit_(options.width * kTypedPerColumn + kTypedExtra),
+        justify_(options.justify == FigJustify::kFont
+                     ? (rtl_ ? FigJustify::kRight : FigJustify::kLeft)
+                     : options.justify),
+        line_(static_cast<size_t>(font.height())),
+        empty_(static_cast<size_t>(font.height())) {}
+
+  FigPicture run(std::string_view text) {
+    // After a break the spaces that caused it are dropped, and so is a line end right there.
+    enum Word {
+      kSkipSpaces = -1,
+      kNone = 0,
+      kInWord = 1,
+      kSpaceAfterWord = 2,
+      kWordAfterSpace = 3
+    };
+    int state = kNone;
+    for (char byte : text) {
+      char32_t c = static_cast<unsigned char>(byte);
+      if (c == U' ' || c == U'\t') {
+        c = kSpace;
+      } else if (c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f') {
+        c = U'\n';
+      }
+      if ((c > 0 && c < U' ' && c != U'\n') || c == kDelete) continue;
+      bool again = true;
+      while (again) {
+        again = false;
+        if (state == kSkipSpaces) {
+          if (c == kSpace) break;
+          state = kNone;
+          if (c == U'\n') break;
+        }
+        if (c == U'\n') {
+          printLine();
+          state = kNone;
+        } else if (add(c)) {
+          if (c != kSpace) {
+            state = state >= kSpaceAfterWord ? kWordAfterSpace : kInWord;
+          } else {
+            state = state > kNone ? kSpaceAfterWord : kNone;
+          }
+        } else if (length_ == 0) {
+          // A character wider than the whole line stands alone, cut at the width.
+          for (const std::u32string& row : *glyph_) {
+            const size_t len = Length(row);
+            size_t from = 0;
+            if (rtl_ && width_ > 1 && len > static_cast<size_t>(limit_)) from = len - limit_;
+            put(row.substr(from));
+          }
+          state = kSkipSpaces;
+        } else if (c == kSpace) {
+          state == kSpaceAfterWord ? split() : printLine();
+          state = kSkipSpaces;
+        } else {
+          state >= kSpaceAfterWord ? split() : printLine();
+          state = state == kWordAfterSpace ? kInWord : kNone;
+          again = true;
+        }
+      }
+    }
+    if (length_ != 0) printLine();
+    return std::move(out_);
+  }
+
+ private:
+  void select(long code) {
+    const FigGlyph* g = font_.glyph(code);
+    if (g == nullptr) g = font_.glyph(kMissingCode);
+    glyph_ = g != nullptr ? g : &empty_;
+    previous_width_ = width_of_glyph_;
+    width_of_glyph_ = static_cast<int>(Length(glyph_->front()));
+  }
+
+  char32_t smush(char32_t left, char32_t right) const {
+    return FigSmush(left, right, mode_, font_.hardblank(),
+                    previous_width_ < 2 || width_of_glyph_ < 2, rtl_);
+  }
+
+  // How many columns the character can move into the line.
+  int overlap() const {
+    if ((mode_ & (kFigSmushing | kFigKerning)) == 0) return 0;
+    int best = width_of_glyph_;
+    for (size_t r = 0; r < line_.size(); ++r) {
+      const std::u32string& line = line_[r];
+      const std::u32string& glyph = (*glyph_)[r];
+      char32_t left, right;
+      int amount;
+      if (rtl_) {
+        best = std::min(best, static_cast<int>(Length(line)));
+        int edge = static_cast<int>(Length(glyph));
+        left = At(glyph, edge);
+        while (edge > 0 && (left == kEnd || left == kSpace)) left = At(glyph, --edge);
+        int start = 0;
+        right = At(line, 0);
+        while (right == kSpace) right = At(line, ++start);
+        amount = start + width_of_glyph_ - 1 - edge;
+      } else {
+        int edge = static_cast<int>(Length(line));
+        left = At(line, edge);
+        while (edge > 0 && (left == kEnd || left == kSpace)) left = At(line, --edge);
+        int start = 0;
+        right = At(glyph, 0);
+        while (right == kSpace) right = At(glyph, ++start);
+        amount = start + length_ - 1 - edge;
+      }
+      if (left == kEnd || left == kSpace) {
+        ++amount;
+      } else if (right != kEnd && smush(left, right) != kEnd) {
+        ++amount;
+      }
+      best = std::min(best, amount);
+    }
+    return best;
+  }
+
+  bool add(char32_t c) {
+    select(c);
+    const int amount = overlap();
+    if (length_ + width_of_glyph_ - amount > limit_ ||
+        static_cast<int>(typed_.size()) + 1 > typed_limit_) {
+      return false;
+    }
+    for (size_t r = 0; r < line_.size(); ++r) {
+      std::u32string& line = line_[r];
+      const std::u32string& glyph = (*glyph_)[r];
+      if (rtl_) {
+        std::u32string joined = glyph.substr(0, Length(glyph));
+        for (int k = 0; k < amount; ++k) {
+          const size_t at = static_cast<size_t>(width_of_glyph_ - amount + k);
+          Put(joined, at, smush(At(joined, at), At(line, static_cast<size_t>(k))));
+        }
+        const size_t skip = std::min(static_cast<size_t>(amount), Length(line));
+        Append(joined, std::u32string_view(line).substr(skip));
+        line = std::move(joined);
+      } else {
+        for (int k = 0; k < amount; ++k) {
+          const size_t at = static_cast<size_t>(std::max(0, length_ - amount + k));
+          Put(line, at, smush(At(line, at), At(glyph, static_cast<size_t>(k))));
+        }
+        const size_t len = Length(glyph);
+        if (static_cast<size_t>(amount) < len) {
+          Append(line, std::u32string_view(glyph).substr(static_cast<size_t>(amount)));
+        }
+      }
+    }
+    length_ = static_cast<int>(Length(line_.front()));
+    typed_ += c;
+    return true;
+  }
+
+  void clear() {
+    for (auto& row : line_) row.clear();
+    length_ = 0;
+    typed_.clear();
+  }
+
+  void put(const std::u32string& row) {
+    size_t len = Length(row);
+    std::u32string out;
+    if (width_ > 1) {
+      len = std::min(len, static_cast<size_t>(limit_));
+      const int room = width_ - static_cast<int>(len);
+      if (justify_ == FigJustify::kRight)
+        out.assign(static_cast<size_t>(std::max(0, room - 1)), kSpace);
+      if (justify_ == FigJustify::kCenter)
+        out.assign(static_cast<size_t>(std::max(0, room / 2)), kSpace);
+    }
+    for (size_t i = 0; i < len; ++i) out += row[i] == font_.hardblank() ? kSpace : row[i];
+    out_.push_back(std::move(out));
+  }
+
+  void printLine() {
+    for (const auto& row : line_) put(row);
+    clear();
+  }
+
+  // Breaks the line after its last word that is followed by a space: the words before go out,
+  // the characters after that space start the next line.
+  void split() {
+    int i = static_cast<int>(typed_.size()) - 1;
+    int last_space = i;
+    bool found = false;
+    for (; i >= 0; --i) {
+      if (!found && typed_[static_cast<size_t>(i)] == kSpace) {
+        found = true;
+        last_space = i;
+      }
+      if (found && typed_[static_cast<size_t>(i)] != kSpace) break;
+    }
+    const std::u32string first = typed_.substr(0, static_cast<size_t>(i + 1));
+    const std::u32string second = typed_.substr(static_cast<size_t>(last_space + 1));
+    clear();
+    for (char32_t c : first) add(c);
+    printLine();
+    for (char32_t c : second) add(c);
+  }
+
+  const FigFont& font_;
+  const int mode_;
+  const bool rtl_;
+  const int width_;
+  const int limit_;
+  const int typed_limit_;
+  const FigJustify justify_;
+  std::vector<std::u32string> line_;
+  const FigGlyph empty_;
+  int length_ = 0;
+  std::u32string typed_;
+  const FigGlyph* glyph_ = &empty_;
+  int width_of_glyph_ = 0;
+  int previous_width_ = 0;
+  FigPicture out_;
+};
+
+// Characters a terminal shows two columns wide (East Asian wide and fullwidth forms).
+bool IsWide(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kWide[] = {{0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF},
+                                    {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xA000, 0xA4CF},
+                                    {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F},
+                                    {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD}};
+  for (const Range& r : kWide) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
+}
+
+// The right half of a wide character in a row of cells.
+constexpr char32_t kWideTail = 0xFFFFFFFF;
+
+// toilet's way: each character is a rectangle as wide as its widest row; a character that
+// would cross the width starts a new band of rows, and every row is padded to the widest.
+class ToiletDrawing {
+ public:
+  ToiletDrawing(const FigFont& font, const FigOptions& options)
+      : font_(font), mode_(EffectiveMode(font, options.layout)), width_(options.width) {}
+
+  void line(std::u32string_view text, FigPicture& out) {
+    rows_.clear();
+    columns_ = 0;
+    x_ = 0;
+    top_ = 0;
+    for (char32_t c : text) add(c);
+    for (auto& row : rows_) {
+      row.resize(static_cast<size_t>(columns_), kSpace);
+      std::u32string shown;
+      for (char32_t ch : row) {
+        if (ch != kWideTail) shown += ch == font_.hardblank() ? kSpace : ch;
+      }
+      out.push_back(std::move(shown));
+    }
+  }
+
+ private:
+  void add(char32_t c) {
+    const FigGlyph* found = font_.glyph(static_cast<long>(c));
+    if (found == nullptr) return;
+    // The character in cells: a wide character takes two.
+    FigGlyph glyph;
+    for (const auto& row : *found) {
+      std::u32string cells;
+      for (char32_t ch : row) {
+        cells += ch;
+        if (IsWide(ch)) cells += kWideTail;
+      }
+      glyph.push_back(std::move(cells));
+    }
+    const int height = font_.height();
+    int w = 0;
+    for (const auto& row : glyph) w = std::max(w, static_cast<int>(row.size()));
+    auto cell = [&](int gx, int gy) {
+      const std::u32string& row = glyph[static_cast<size_t>(gy)];
+      return gx < static_cast<int>(row.size()) ? row[static_cast<size_t>(gx)] : kSpace;
+    };
+    if (x_ > 0 && x_ + w > width_) {
+      x_ = 0;
+      top_ += height;
+    }
+    if (static_cast<int>(rows_.size()) < top_ + height) {
+      rows_.resize(static_cast<size_t>(top_ + height));
+    }
+    auto canvas = [&](int x, int y) {
+      const std::u32string& row = rows_[static_cast<size_t>(top_ + y)];
+      return x >= 0 && x < static_cast<int>(row.size()) ? row[static_cast<size_t>(x)] : kSpace;
+    };
+    const bool smushing = (mode_ & kFigSmushing) != 0;
+    int overlap = 0;
+    if (mode_ & (kFigSmushing | kFigKerning)) {
+      overlap = w;
+      for (int y = 0; y < height; ++y) {
+        int right = 0;
+        while (right < overlap && cell(right, y) == kSpace) ++right;
+        int left = 0;
+        while (right + left < overlap && left < x_ && canvas(x_ - 1 - left, y) == kSpace) ++left;
+        if (smushing && left < x_ && left + right < overlap) {
+          const char32_t a = canvas(x_ - 1 - left, y);
+          const char32_t b = cell(right, y);
+          if (a != kSpace && b != kSpace &&
+              FigSmush(a, b, mode_, font_.hardblank(), false, false) != kEnd) {
+            ++left;
+          }
+        }
+        overlap = std::min(overlap, left + right);
+      }
+    }
+    columns_ = std::max(columns_, std::min(x_ + w - overlap, width_));
+    for (int y = 0; y < height; ++y) {
+      std::u32string& row = rows_[static_cast<size_t>(top_ + y)];
+      for (int gx = 0; gx < w; ++gx) {
+        const char32_t ch = cell(gx, y);
+        const int x = x_ + gx - overlap;
+        if (ch == kSpace || ch == kWideTail || x < 0 || x >= width_) continue;
+        const char32_t at = x < static_cast<int>(row.size()) ? row[static_cast<size_t>(x)] : kSpace;
+        put(row, x,
+            at == kSpace || !smushing ? ch
+                                      : FigSmush(at, ch, mode_, font_.hardblank(), false, false));
+      }
+    }
+    x_ += w - overlap;
+  }
+
+  // Puts a character into a row of cells, keeping wide characters whole: one that does not fit
+  // before the width becomes a blank, and a half left over by an overwrite too.
+  void put(std::u32string& row, int x, char32_t ch) {
+    const bool wide = IsWide(ch);
+    if (wide && x + 1 >= width_) ch = kSpace;
+    const size_t end = static_cast<size_t>(x + (wide && ch != kSpace ? 2 : 1));
+    if (row.size() < end + 1) row.resize(end + 1, kSpace);
+    const size_t at = static_cast<size_t>(x);
+    if (row[at] == kWideTail && at > 0) row[at - 1] = kSpace;
+    if (row[end - 1] != kWideTail && IsWide(row[end - 1]) && row[end] == kWideTail)
+      row[end] = kSpace;
+    row[at] = ch;
+    if (end - at == 2) row[at + 1] = kWideTail;
+  }
+
+  const FigFont& font_;
+  const int mode_;
+  const int width_;
+  std::vector<std::u32string> rows_;
+  int columns_ = 0;
+  int x_ = 0;
+  int top_ = 0;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+char32_t FigSmush(char32_t left, char32_t right, int mode, char32_t hardblank, bool narrow,
+                  bool right_to_left) {
+  if (left == kSpace) return right;
+  if (right == kSpace) return left;
+  if (narrow) return kEnd;  // characters of one column never overlap
+  if ((mode & kFigSmushing) == 0) return kEnd;
+  if ((mode & kFigRuleBits) == 0) {
+    // Universal smushing: visible characters win over hard blanks; otherwise the later one.
+    if (left == hardblank) return right;
+    if (right == hardblank) return left;
+    return right_to_left ? left : right;
+  }
+  if ((mode & kFigHardblankRule) && left == hardblank && right == hardblank) return left;
+  if (left == hardblank || right == hardblank) return kEnd;
+  if ((mode & kFigEqualRule) && left == right) return left;
+  if (mode & kFigLowlineRule) {
+    if (left == U'_' && In(U"|/\\[]{}()<>", right)) return right;
+    if (right == U'_' && In(U"|/\\[]{}()<>", left)) return left;
+  }
+  if (mode & kFigHierarchyRule) {
+    // Classes | /\ [] {} () <>: of two different classes the later one wins.
+    static constexpr std::u32string_view kClasses[] = {U"|", U"/\\", U"[]", U"{}", U"()"};
+    static constexpr std::u32string_view kLater[] = {U"/\\[]{}()<>", U"[]{}()<>", U"{}()<>",
+                                                     U"()<>", U"<>"};
+    for (size_t k = 0; k < std::size(kClasses); ++k) {
+      if (In(kClasses[k], left) && In(kLater[k], right)) return right;
+      if (In(kClasses[k], right) && In(kLater[k], left)) return left;
+    }
+  }
+  if (mode & kFigPairRule) {
+    for (std::u32string_view pair : {U"[]", U"{}", U"()"}) {
+      if ((left == pair[0] && right == pair[1]) || (left == pair[1] && right == pair[0])) {
+        return U'|';
+      }
+    }
+  }
+  if (mode & kFigBigXRule) {
+    if (left == U'/' && right == U'\\') return U'|';
+    if (left == U'\\' && right == U'/') return U'Y';
+    if (left == U'>' && right == U'<') return U'X';
+  }
+  return kEnd;
+}
+
+FigPicture DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options) {
+  return FigletDrawing(font, options).run(text);
+}
+
+FigPicture DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options) {
+  FigPicture out;
+  ToiletDrawing drawing(font, options);
+  const std::u32string all = DecodeText(text);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(U'\n', start);
+    if (end == std::u32string::npos) end = all.size();
+    std::u32string line = all.substr(start, end - start);
+    std::erase(line, U'\r');
+    drawing.line(line, out);
+    start = end + 1;
+  }
+  return out;
+}
+
+FigPicture DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options) {
+  return font.toilet() ? DrawToilet(font, text, options) : DrawFiglet(font, text, options);
+}
+
+std::string FigTerminalText(const FigPicture& picture) {
+  std::string out;
+  size_t size = 0;
+  for (const auto& line : picture) size += line.size() + 1;
+  out.reserve(size);
+  for (const auto& line : picture) {
+    for (char32_t c : line) AppendUtf8(out, c);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace oxbanner

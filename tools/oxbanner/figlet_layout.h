@@ -1,0 +1,56 @@
+// Text drawn with a FIGlet or TOIlet font the way figlet and toilet draw it: characters moved
+// together by the font's layout (kerning, smushing by rules or universally), lines broken at
+// the width, hard blanks shown as blanks. A .flf font is drawn as figlet does, a .tlf font as
+// toilet does; the two programs differ in how they break lines and pad them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/oxbanner/figlet_font.h"
+
+namespace oxbanner {
+
+// Layout bits of the header's full layout field.
+inline constexpr int kFigEqualRule = 1;
+inline constexpr int kFigLowlineRule = 2;
+inline constexpr int kFigHierarchyRule = 4;
+inline constexpr int kFigPairRule = 8;
+inline constexpr int kFigBigXRule = 16;
+inline constexpr int kFigHardblankRule = 32;
+inline constexpr int kFigRuleBits = 63;
+inline constexpr int kFigKerning = 64;
+inline constexpr int kFigSmushing = 128;
+
+enum class FigJustify { kFont, kLeft, kCenter, kRight };
+// The font's own layout, or what figlet's -W, -k and -S ask for.
+enum class FigLayout { kFont, kFullWidth, kKerning, kSmushing };
+
+struct FigOptions {
+  int width = 80;
+  FigJustify justify = FigJustify::kFont;
+  FigLayout layout = FigLayout::kFont;
+};
+
+// The picture's lines as code points.
+using FigPicture = std::vector<std::u32string>;
+
+// Text as figlet reads it: every byte is a character code; tabs are spaces, other line ends
+// break the line.
+FigPicture DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options);
+
+// Text as toilet reads it: UTF-8; each line drawn on its own, its rows padded to the widest.
+FigPicture DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options);
+
+// Whichever of the two the font's kind calls for.
+FigPicture DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options);
+
+// The lines as the terminal gets them, in UTF-8.
+std::string FigTerminalText(const FigPicture& picture);
+
+// The character two overlapping sub-characters become under the smushing bits of `mode`, or 0
+// when they do not smush. `narrow` is true when either character is less than 2 columns wide.
+char32_t FigSmush(char32_t left, char32_t right, int mode, char32_t hardblank, bool narrow,
+                  bool right_to_left);
+
+}  // namespace oxbanner

@@ -18,6 +18,8 @@
 #include "platform/devices/keyboard.h"
 #include "platform/core/ports.h"
 #include "platform/machine/process.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/program.h"
 
 namespace term {
 namespace {

@@ -20,7 +20,8 @@ constexpr int kTempNameTries = 100;
 
 void RemoveStaleTemporaries(const fs::path& folder, const std::string& base) {
   const std::string prefix = base + std::string(kTempMark);
-  for (const std::string& name : pc::hostFolderNames(folder)) {
+  uint16_t error = 0;  // an unreadable folder has nothing of ours to sweep
+  for (const std::string& name : pc::hostFolderNames(folder, error)) {
     if (name.starts_with(prefix)) pc::removeUnlockedHostFile(folder / name);
   }
 }

@@ -334,7 +334,7 @@ TEST_F(FigletCommand, TextComesFromArgumentsOrStandardInputLineByLine) {
   EXPECT_EQ(out_.str(), "-k\n");
   EXPECT_EQ(run({"-f", font}, "", true), 2);  // nothing to read from a terminal
   EXPECT_EQ(err_.str().substr(0, 33), "oxbanner: no text (give TEXT, or ");
-  EXPECT_NE(err_.str().find("usage: oxbanner"), std::string::npos);
+  EXPECT_NE(err_.str().find("Usage: oxbanner"), std::string::npos);
   EXPECT_EQ(run({"-f", font}, ""), 2);
   EXPECT_EQ(run({}, "", true), 2);  // library fonts too
   EXPECT_EQ(run({"--help"}, ""), 0);

@@ -27,8 +27,7 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& base) {
 }
 
 struct Temporary {
-  pc::HostFile file;
-  pc::HostFileLock lock;
+  pc::HostFile file;  // open, and so locked, until the file has its name
   fs::path name;
 };
 
@@ -44,10 +43,7 @@ Temporary MakeTemporary(const fs::path& folder, const std::string& base) {
       if (error == pc::dos_error::kFileExists) continue;
       return {};
     }
-    t.lock = pc::HostFileLock::tryLock(t.name);
-    if (t.lock.held()) return t;
-    // Another run's sweep took the name between the create and the lock.
-    t.file.close();
+    return t;  // the create holds the file's lock while it stays open
   }
   return {};
 }
@@ -73,12 +69,12 @@ bool WriteOutputFile(const fs::path& path, std::string_view bytes, std::string& 
   const std::span data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   const std::optional<size_t> put = temp.file.write(data);
   bool ok = put && *put == bytes.size() && temp.file.sync();
-  temp.file.close();
   if (ok) {
     // The lock is held until the file has its name: a sweep never takes a file being renamed.
     ok = (pc::hostEntryExists(path) ? pc::replaceHostFile(temp.name, path)
                                     : pc::renameHostFile(temp.name, path)) == 0;
   }
+  temp.file.close();
   if (!ok) {
     pc::removeHostFile(temp.name);
     return false;

@@ -47,6 +47,8 @@ std::string DecodeStream(const std::vector<std::string>& pieces, DecodeContext c
     }
     events.insert(events.end(), d.events.begin(), d.events.end());
     pending.erase(0, d.consumed);
+    // As the host does: a paste still open goes on in the next read.
+    context.in_paste = d.in_paste;
   };
   for (const std::string& piece : pieces) {
     pending += piece;

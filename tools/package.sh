@@ -28,7 +28,11 @@ if [ -n "$tags" ]; then
 fi
 for command in "$root"/usr/bin/*; do
   "$command" --version >/dev/null || { echo "FAILED: $(basename "$command") --version" >&2; status=1; }
-  for lib in $(ldd "$command" | awk '/=>/ {print $3}'); do
+  # The libraries the command names itself; theirs are their packages' own business.
+  needed=$(objdump -p "$command" | awk '/NEEDED/ {print $2}')
+  for lib in $(ldd "$command" | awk -v needed="$needed" \
+      'BEGIN { n = split(needed, l, "\n"); for (i = 1; i <= n; i++) want[l[i]] = 1 }
+       /=>/ && ($1 in want) {print $3}'); do
     package=$(dpkg -S "$(readlink -f "$lib")" 2>/dev/null | cut -d: -f1 | head -1 || true)
     [ -z "$package" ] && package=$(dpkg -S "$lib" 2>/dev/null | cut -d: -f1 | head -1 || true)
     case "$package" in

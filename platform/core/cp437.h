@@ -14,4 +14,6 @@ std::string toUtf8(std::string_view cp437);
 std::optional<uint8_t> fromUnicode(char32_t c);
 // UTF-8 text to code page 437; characters without a glyph become '?'.
 std::string fromUtf8(std::string_view utf8);
+// One Unicode character as UTF-8; nothing for a value past U+10FFFF.
+void appendUtf8(std::string& out, char32_t c);
 }  // namespace pc::cp437

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/oxbanner/figlet.h"
+#include "platform/core/cp437.h"
 
 namespace oxbanner {
 
@@ -414,24 +415,6 @@ class ToiletDrawing {
   int top_ = 0;
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 char32_t FigSmush(char32_t left, char32_t right, int mode, char32_t hardblank, bool narrow,
@@ -508,7 +491,7 @@ std::string FigTerminalText(const FigPicture& picture) {
   for (const auto& line : picture) size += line.size() + 1;
   out.reserve(size);
   for (const auto& line : picture) {
-    for (char32_t c : line) AppendUtf8(out, c);
+    for (char32_t c : line) pc::cp437::appendUtf8(out, c);
     out += '\n';
   }
   return out;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tools/oxcatch_run/feed_guard.h"
+#include "platform/core/cp437.h"
 
 namespace oxcatch_run {
 namespace {
@@ -28,24 +29,6 @@ Colour colourOf(const VTermColor& c) {
     out.rgb = Rgb{c.rgb.red, c.rgb.green, c.rgb.blue};
   }
   return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // ";38;5;N" and the like: `base` 30 for the text colour, 40 for the background.
@@ -105,7 +88,7 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
     std::string glyph;
     for (char32_t c : owner->last_glyph_) {
       if (c == 0) break;
-      appendUtf8(glyph, c);
+      pc::cp437::appendUtf8(glyph, c);
     }
     if (glyph.empty()) return;
     std::string text;
@@ -373,8 +356,8 @@ std::string Emulator::redrawRow(int row) const {
     if (e.character == kWideRight) continue;  // drawn by the character to its left
     if (!pen || !samePen(*pen, e)) out += penSequence(e);
     pen = &e;
-    appendUtf8(out, e.character < 0x20 ? U' ' : e.character);
-    if (e.accent) appendUtf8(out, e.accent);
+    pc::cp437::appendUtf8(out, e.character < 0x20 ? U' ' : e.character);
+    if (e.accent) pc::cp437::appendUtf8(out, e.accent);
   }
   return out + "\x1b[0m";
 }

@@ -22,7 +22,9 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& base) {
   const std::string prefix = base + std::string(kTempMark);
   uint16_t error = 0;  // an unreadable folder has nothing of ours to sweep
   for (const std::string& name : pc::hostFolderNames(folder, error)) {
-    if (name.starts_with(prefix)) pc::removeUnlockedHostFile(folder / name);
+    // Only plain files are ours; a file another run holds is refused (its work in progress).
+    if (name.starts_with(prefix) && fs::is_regular_file(fs::symlink_status(folder / name)))
+      pc::removeHostFile(folder / name);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/oxbanner/output_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,8 +103,9 @@ TEST(OutputFile, TemporariesOfKilledRunsGoThoseInUseStay) {
   WriteAll(dir / "y.ans.oxbanner-3", "another file's");
   fs::create_symlink(dir / "victim", dir / "x.ans.oxbanner-4");
   fs::create_directory(dir / "x.ans.oxbanner-5");
-  const pc::HostFileLock in_progress = pc::HostFileLock::tryLock(dir / "x.ans.oxbanner-2");
-  ASSERT_TRUE(in_progress.held());
+  // The run in progress holds its temporary's lock, as a writing run does.
+  const int in_progress = ::open((dir / "x.ans.oxbanner-2").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(in_progress, LOCK_EX | LOCK_NB), 0);
   std::string error;
   ASSERT_TRUE(WriteOutputFile(dir / "x.ans", "banner", error)) << error;
   EXPECT_EQ(dir.names(),
@@ -110,6 +113,7 @@ TEST(OutputFile, TemporariesOfKilledRunsGoThoseInUseStay) {
                                       "x.ans.oxbanner-5", "y.ans.oxbanner-3"}));
   EXPECT_EQ(ReadAll(dir / "victim"), "precious");
   EXPECT_EQ(ReadAll(dir / "x.ans.oxbanner-2"), "run in progress");
+  ::close(in_progress);
 }
 
 }  // namespace

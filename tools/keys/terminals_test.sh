@@ -90,6 +90,8 @@ SCRIPT
     cat "$scratch"/SCRN*.ASC
   fi
   xdotool key Escape
+  # Esc is told from a sequence's start by the quiet after it: the paste waits that out.
+  sleep 0.5
   # The X selection pasted with the middle button: plain text, none of it shifted or lost.
   selection='DIR m1/ABCDEFGHIJKLMNOPQRSTUVWXYZ)!@#$%^&*(/0123456789/m2'
   printf %s "$selection" | xclip -selection primary

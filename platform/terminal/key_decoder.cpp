@@ -395,6 +395,11 @@ class Decoder {
       if (auto k = keyForCode(c)) stroke(*k, extra_mods);
       return 1;
     }
+    if (ctx_.typed_bytes) {
+      if (const uint8_t pcchar = (*ctx_.typed_bytes)[c - 0x80])
+        out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, pcchar});
+      return 1;
+    }
     return utf8(b);
   }
 

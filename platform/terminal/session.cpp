@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/bios_data.h"
@@ -79,7 +80,9 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   config.start_ticks = ticksSinceMidnight();
   config.host_stdout = options.host_stdout;
   pc::Machine machine(config);
-  TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
+  HostOptions host_options{options.bell, options.full_screen};
+  host_options.repeat = options.repeat && std::getenv("OX_NO_REP") == nullptr;
+  TerminalHost host(tty, host_options);
   machine.setHost(&host);
   if (cwd.size() > pc::kMaxCurrentDirectoryChars + 1) {
     // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,

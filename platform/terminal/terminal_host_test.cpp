@@ -26,6 +26,8 @@ namespace {
 class FakeTerminal {
  public:
   FakeTerminal(int columns, int rows) {
+    // The output follows the locale's character set: these tests expect UTF-8.
+    setenv("LC_ALL", "C.UTF-8", 1);
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);

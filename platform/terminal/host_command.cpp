@@ -58,8 +58,8 @@ HostCommandLine readHostCommandLine(int argc, const char* const* argv, const Com
       line.exit_code = 0;
       return line;
     } else {
-      line.err = std::string(info.name) + ": unknown option '" + a + "'\n" + usage(info) +
-                 "Try '" + std::string(info.name) + " --help' for more.\n";
+      line.err = std::string(info.name) + ": unknown option '" + a + "'\n" + usage(info) + "Try '" +
+                 std::string(info.name) + " --help' for more.\n";
       line.exit_code = kUsageError;
       return line;
     }

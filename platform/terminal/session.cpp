@@ -23,7 +23,7 @@ namespace {
 // that cannot show them keeps 25.
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
-constexpr uint8_t kDriveD = 3;  // DOS 0Eh counts drive A as 0
+constexpr uint8_t kDriveD = 3;                                       // DOS 0Eh counts drive A as 0
 constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
 uint8_t tallRows(const Tty& tty) {

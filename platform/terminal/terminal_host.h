@@ -69,10 +69,10 @@ class TerminalHost : public pc::Host {
   bool linux_console_ = false;
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;
-  std::deque<KeyEvent> queued_;  // keys typed faster than the program takes them
-  std::deque<PcInput> inputs_;   // the rest of a key's presses and releases, after a pause
+  std::deque<KeyEvent> queued_;   // keys typed faster than the program takes them
+  std::deque<PcInput> inputs_;    // the rest of a key's presses and releases, after a pause
   bool leave_requested_ = false;  // Ctrl-] then q arrived
-  bool fed_this_turn_ = false;   // inputs reached the PC since the program last waited
+  bool fed_this_turn_ = false;    // inputs reached the PC since the program last waited
   size_t tones_seen_ = 0;
   Clock::time_point last_bell_{};
   std::string held_output_;

@@ -374,7 +374,7 @@ std::vector<std::filesystem::path> recordingFiles() {
 TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
   const std::map<std::string, Want> wanted = wantedKeys();
   const std::vector<std::filesystem::path> files = recordingFiles();
-  ASSERT_EQ(files.size(), 3u) << "one recording each of xterm, kitty and alacritty";
+  ASSERT_GE(files.size(), 3u) << "a recording each of xterm, kitty, alacritty and more";
   for (const auto& file : files) {
     const Recording rec = readRecording(file);
     const std::string terminal = file.stem().string();

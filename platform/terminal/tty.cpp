@@ -29,13 +29,13 @@ namespace {
 
 // Modes switched on while a program runs: the kitty keyboard protocol (disambiguated keys,
 // press/repeat/release events, every key as an escape code, with its text) and xterm's
-// modified forms of other keys, and the keypad in application mode (ESC =: st then sends Ins
-// and Del, with Ctrl too, in their CSI n ~ forms, and xterm tells the keypad's operators with
-// modifiers from the main keys). The query after them learns whether kitty's events come.
-constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b=\x1b[?u";
+// modified forms of other keys. The query after them learns whether kitty's events come. The
+// keypad stays in its normal mode: in application mode PuTTY sends its / * - as PF2-PF4 (F2-F4
+// here), and st's normal forms of Ins and Del are understood as they are.
+constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b[?u";
 // Undone in reverse, with the colours, the cursor and its shape back to the terminal's own, and
 // ASCII in place of the line-drawing set (a frame cut short may have left it in).
-constexpr char kKeyModesOff[] = "\x1b>\x1b[>4m\x1b[<u";
+constexpr char kKeyModesOff[] = "\x1b[>4m\x1b[<u";
 constexpr char kLookOff[] = "\x1b[0m\x1b(B\x1b[?25h\x1b[0 q";
 
 // Bits of the Linux console's shift state (TIOCLINUX subcode 6).

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End to end in real terminal emulators: in each of xterm, kitty and alacritty (under a private
+# End to end in real terminal emulators: in each of xterm, kitty, alacritty, st, urxvt and pterm
+# that is installed (under a private
 # Xvfb, keys pressed with xdotool) `oxdos` starts, `OXCATCH /ASC` installs the capture, the hot
 # key Ctrl with right Shift is pressed (kitty reports it; xterm and alacritty cannot, so there
 # the fallback Ctrl-] 5 is typed), and the captured screen must appear as SCRN0000.ASC.
@@ -30,7 +31,8 @@ hot_key_in() {
   esac
 }
 
-for terminal in ${TERMINALS:-xterm kitty alacritty}; do
+for terminal in ${TERMINALS:-xterm kitty alacritty st urxvt pterm}; do
+  command -v "$terminal" >/dev/null || { echo "not installed: $terminal"; continue; }
   scratch=$(mktemp -d)
   cat >"$scratch/session.sh" <<SCRIPT
 #!/bin/sh

@@ -43,7 +43,7 @@ row("OXFONTS rewrite of 34 fonts of the maximum size", f"{rw:.1f} ms",
 for n in ("3", "18"):
     b = runs["BM_OxfontsMainScreenBytes/" + n]
     row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts",
-        f"{b['first_frame_bytes']:.0f} B (without REP: {b['first_frame_bytes_without_repeat']:.0f} B; neither REP nor line drawing: {b['first_frame_bytes_plain']:.0f} B)",
+        f"{b['first_frame_bytes']:.0f} B, REP proven (without REP: {b['first_frame_bytes_without_repeat']:.0f} B; C locale, line-drawing set: {b['first_frame_bytes_plain']:.0f} B)",
         "tmux: 3,092 B" if n == "3" else "", f"{b['first_frame_vs_tmux']:.2f}x" if n == "3" else "",
         "under 1,000 B")
 b = runs["BM_OxfontsMainScreenBytes/3"]

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # End to end in real terminal emulators: in each of xterm, kitty, alacritty, st, urxvt and pterm
-# that is installed (under a private
-# Xvfb, keys pressed with xdotool) `oxdos` starts, `OXCATCH /ASC` installs the capture, the hot
-# key Ctrl with right Shift is pressed (kitty reports it; xterm and alacritty cannot, so there
-# the fallback Ctrl-] 5 is typed), and the captured screen must appear as SCRN0000.ASC.
-# Needs the Debian packages xvfb, xterm, kitty, alacritty and xdotool.
+# that is installed (under a private Xvfb, keys pressed with xdotool) `oxdos` starts,
+# `OXCATCH /ASC` installs the capture, the hot key Ctrl with right Shift is pressed (kitty
+# reports it; the others cannot, so there the fallback Ctrl-] 5 is typed), and the captured
+# screen must appear as SCRN0000.ASC.
+# Needs the Debian packages xvfb, xdotool, xterm, kitty, alacritty (stterm, rxvt-unicode, pterm).
 # Usage: terminals_test.sh BIN_FOLDER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)

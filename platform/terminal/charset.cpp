@@ -6,7 +6,7 @@
 #include <clocale>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace term {
 namespace {

@@ -40,12 +40,15 @@ Bytes MainScreenBytes(int font_count) {
   term::Pen pen;
   term::Frame shown = term::captureFrame(h.machine());
   Bytes b;
-  const term::Abilities xterm{.repeat = true, .line_drawing = kLineDrawing};
-  term::Pen tmux;  // tmux's own description: the line-drawing set without REP
-  b.first_frame_without_repeat =
-      term::renderFrame(term::Frame{}, shown, tmux, {.line_drawing = kLineDrawing}).size();
-  term::Pen plain;  // as on the Linux console: neither
-  b.first_frame_plain = term::renderFrame(term::Frame{}, shown, plain).size();
+  // REP proven (UTF-8, as in xterm or kitty), REP absent (urxvt, or a terminal that did not
+  // answer), and the C locale (the line-drawing set and ASCII stand-ins, no REP).
+  const term::Abilities xterm{.repeat = true};
+  term::Pen without_repeat;
+  b.first_frame_without_repeat = term::renderFrame(term::Frame{}, shown, without_repeat).size();
+  term::Pen in_c;
+  const term::Abilities c_locale{.line_drawing = kLineDrawing,
+                                 .charset = term::charsetNamed("ANSI_X3.4-1968")};
+  b.first_frame_plain = term::renderFrame(term::Frame{}, shown, in_c, c_locale).size();
   b.first_frame = term::renderFrame(term::Frame{}, shown, pen, xterm).size();
   auto step = [&](auto&& keys) {
     keys();

@@ -55,7 +55,7 @@ t = tmux["median"]
 for n in ("3", "18"):
     b = runs["BM_OxfontsMainScreenBytes/" + n]
     row(f"Terminal: first frame of OXFONTS' main screen, {n} fonts",
-        f"{b['first_frame_bytes']:.0f} B (without REP: {b['first_frame_bytes_without_repeat']:.0f} B; neither REP nor line drawing: {b['first_frame_bytes_plain']:.0f} B)",
+        f"{b['first_frame_bytes']:.0f} B, REP proven (without REP: {b['first_frame_bytes_without_repeat']:.0f} B; C locale, line-drawing set: {b['first_frame_bytes_plain']:.0f} B)",
         f"{tmux['tmux']}, the same frame drawn anew: {t['first_frame']:,.0f} B (on attaching, set-up included: {t['attach']:,.0f} B)" if n == "3" else "",
         f"{b['first_frame_bytes'] / t['first_frame']:.2f}x" if n == "3" else "", "under 1,000 B")
 b = runs["BM_OxfontsMainScreenBytes/3"]

@@ -45,6 +45,11 @@ if [ "$purpose" = test ]; then
   for terminal in xterm kitty alacritty; do
     command -v $terminal >/dev/null || need+=($terminal)
   done
+  # Three light terminals of other kinds for the same test (a few MB; the VTE and Qt ones are
+  # proven by their checked-in recordings instead: konsole alone pulls in KDE's frameworks).
+  command -v st >/dev/null || need+=(stterm)
+  command -v urxvt >/dev/null || need+=(rxvt-unicode)
+  command -v pterm >/dev/null || need+=(pterm)
   # The oxbanner tests check FIGlet import and export against these; oxbanner and the README's
   # pictures draw PNG files through ansilove.
   command -v figlet >/dev/null || need+=(figlet)

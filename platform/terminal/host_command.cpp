@@ -22,6 +22,7 @@ std::string help(const CommandInfo& info) {
   text +=
       "\nHost options:\n"
       "  --quiet    no terminal bell for the program's tones\n"
+      "  --no-rep   never repeat characters with REP (also: OX_NO_REP set)\n"
       "  --help     show this help and exit\n"
       "  --version  show the version and exit\n"
       "  --         end of host options: later words go to the program as typed\n"
@@ -43,6 +44,8 @@ HostCommandLine readHostCommandLine(int argc, const char* const* argv, const Com
       options_end = true;
     } else if (a == "--quiet") {
       options.bell = false;
+    } else if (a == "--no-rep") {
+      options.repeat = false;
     } else if (a == "--help" || a == "-h") {
       line.out = help(info);
       line.exit_code = 0;

@@ -339,6 +339,72 @@ std::optional<Stroke> keyForLetter(char final) {
   }
 }
 
+// The keypad in application mode (ESC =, which the set-up switches on): SS3 and a letter, with
+// xterm's modifiers as a number before it. The digits type digits, as the terminal's NumLock
+// being on or off gives them in the other forms.
+std::optional<Stroke> keyForApplicationKeypad(char final) {
+  switch (final) {
+    case 'j':
+      return plain(scan::kKeypadStar);
+    case 'k':
+      return plain(scan::kKeypadPlus);
+    case 'm':
+      return plain(scan::kKeypadMinus);
+    case 'o':
+      return grey(scan::kSlash);
+    case 'M':
+      return grey(scan::kEnter);
+    case 'n':
+      return pc::strokeForChar('.');
+    case 'X':
+      return pc::strokeForChar('=');
+    default:
+      break;
+  }
+  if (final >= 'p' && final <= 'y')
+    return pc::strokeForChar(static_cast<uint8_t>('0' + final - 'p'));
+  return std::nullopt;
+}
+
+// st's own forms of the editing keys while the keypad is not in application mode (before the
+// set-up reaches it, or in a st configured so): Ins as "set insert mode", Del as "delete a
+// character", Ctrl and Shift with them as the screen-editing sequences.
+std::optional<Stroke> keyForStForm(const Sequence& seq) {
+  constexpr unsigned kInsertMode = 4;
+  constexpr unsigned kWhole = 2;  // "erase the whole screen / line"
+  if (seq.private_marker || seq.params.size() > 1) return std::nullopt;
+  const bool bare = seq.params.empty();
+  const unsigned n = seq.param(0);
+  switch (seq.final) {
+    case 'h':
+      if (n == kInsertMode) return grey(scan::kIns);
+      break;
+    case 'l':
+      if (n == kInsertMode) return Stroke{scan::kIns, true, mod::kShift};
+      break;
+    case 'P':
+      if (bare) return grey(scan::kDel);
+      break;
+    case 'J':
+      if (bare) return Stroke{scan::kEnd, true, mod::kCtrl};
+      if (n == kWhole) return Stroke{scan::kHome, true, mod::kShift};
+      break;
+    case 'K':
+      if (bare) return Stroke{scan::kEnd, true, mod::kShift};
+      if (n == kWhole) return Stroke{scan::kDel, true, mod::kShift};
+      break;
+    case 'L':
+      if (bare) return Stroke{scan::kIns, true, mod::kCtrl};
+      break;
+    case 'M':
+      if (bare) return Stroke{scan::kDel, true, mod::kCtrl};
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
 // The bytes of a Ctrl-] press at the start of `b` in any of its encodings: the control byte
 // 1Dh, xterm's modified-keys form "CSI 27;5;93~" and the kitty protocol's "CSI 93;5u" (a press
 // or a repeat); 0 when `b` does not start with one (or not yet all of it).
@@ -404,6 +470,11 @@ class Decoder {
     }
     if (c < 0x80) {
       if (auto k = keyForCode(c)) stroke(*k, extra_mods);
+      return 1;
+    }
+    if (ctx_.typed_bytes) {
+      if (const uint8_t pcchar = (*ctx_.typed_bytes)[c - 0x80])
+        out_.events.push_back(KeyEvent{KeyEvent::Kind::kChar, {}, false, pcchar});
       return 1;
     }
     return utf8(b);
@@ -493,6 +564,7 @@ class Decoder {
       return size_t{0};
     };
     size_t pos = prefix_length;
+    uint8_t added = 0;  // Ctrl and Shift asked for with ^ and ! before the key
     for (;;) {
       if (pos >= b.size()) return wait();
       const std::string_view rest = b.substr(pos);
@@ -514,7 +586,17 @@ class Decoder {
         case KeyEvent::Kind::kStroke:
         case KeyEvent::Kind::kDown:
           if (isModifierKey(e.key)) break;
-          follower(e.key);
+          if (const uint8_t m = addedModifier(e.key)) {
+            added |= m;
+            continue;
+          }
+          if (added != 0) {
+            Stroke key = e.key;
+            key.mods = static_cast<uint8_t>((key.mods & ~(mod::kCtrl | ctx_.console_mods)) | added);
+            stroke(key, 0);
+          } else {
+            follower(e.key);
+          }
           return pos;
         case KeyEvent::Kind::kUp:
           if (isModifierKey(e.key)) break;
@@ -528,6 +610,15 @@ class Decoder {
       }
       out_.events.insert(out_.events.end(), inner.out_.events.begin(), inner.out_.events.end());
     }
+  }
+
+  // The modifier a key after the prefix adds to the key after it: ^ Ctrl, ! Shift (for
+  // terminals that drop them, as PuTTY's does on function and grey keys).
+  static uint8_t addedModifier(const Stroke& key) {
+    if (key.extended || !(key.mods & mod::kShift)) return 0;
+    for (const auto& [ch, m] : {std::pair<uint8_t, uint8_t>{'^', mod::kCtrl}, {'!', mod::kShift}})
+      if (pc::strokeForChar(ch)->scan == key.scan) return m;
+    return 0;
   }
 
   // What the key after the prefix stands for. Ctrl still held from the prefix does not count.
@@ -675,6 +766,16 @@ class Decoder {
     }
     if (seq.final == 'u' && !seq.ss3) {
       kittyKey(seq, term_mods, event, extra_mods);
+      return;
+    }
+    if (seq.ss3) {
+      if (auto k = keyForApplicationKeypad(seq.final)) {
+        keyEvent(*k, term_mods, event, extra_mods);
+        return;
+      }
+    } else if (auto k = keyForStForm(seq); k && !ctx_.kitty_events) {
+      // (kitty's protocol has CSI P for F1.)
+      stroke(*k, extra_mods);
       return;
     }
     if (auto k = keyForLetter(seq.final)) keyEvent(*k, term_mods, event, extra_mods);

@@ -3,6 +3,7 @@
 // understands the legacy and xterm-modified escape sequences, the kitty keyboard protocol, UTF-8
 // text, bracketed pastes and the fallback prefix key.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct DecodeContext {
   bool kitty_events = false;  // the terminal reports releases in the kitty protocol
   uint8_t console_mods = 0;   // pc::mod bits the Linux console reports held right now
   bool in_paste = false;      // a bracketed paste began and has not yet ended
+  // Outside UTF-8: the code page 437 character each byte 80h-FFh of the locale's one-byte set
+  // types (0 for none); null in UTF-8.
+  const std::array<uint8_t, 128>* typed_bytes = nullptr;
 };
 
 struct Decoded {

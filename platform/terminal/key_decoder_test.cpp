@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/charset.h"
+
 namespace term {
 namespace {
 
@@ -161,6 +163,51 @@ TEST(KeyDecoder, RxvtModifiedKeysCarryTheirModifiers) {
       {});
 }
 
+// st sends Ins, Del and their Ctrl and Shift forms as screen-editing sequences unless the
+// keypad is in application mode; the keypad in that mode sends SS3 forms, with xterm's
+// modifiers before the letter.
+TEST(KeyDecoder, StAndApplicationKeypadFormsBecomePcStrokes) {
+  expectDecodes(
+      {
+          {"st Ins and Del", "\x1b[4h\x1b[P", {G(scan::kIns), G(scan::kDel)}},
+          {"st Shift-Ins and Shift-Del",
+           "\x1b[4l\x1b[2K",
+           {G(scan::kIns, mod::kShift), G(scan::kDel, mod::kShift)}},
+          {"st Ctrl-End Ctrl-Ins Ctrl-Del",
+           "\x1b[J\x1b[L\x1b[M",
+           {G(scan::kEnd, mod::kCtrl), G(scan::kIns, mod::kCtrl), G(scan::kDel, mod::kCtrl)}},
+          {"st Shift-Home Shift-End",
+           "\x1b[2J\x1b[K",
+           {G(scan::kHome, mod::kShift), G(scan::kEnd, mod::kShift)}},
+          {"keypad operators",
+           "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM",
+           {S(scan::kKeypadPlus), S(scan::kKeypadMinus), S(scan::kKeypadStar), G(scan::kSlash),
+            G(scan::kEnter)}},
+          {"Ctrl-keypad + and Alt-keypad /",
+           "\x1bO5k\x1bO3o",
+           {S(scan::kKeypadPlus, mod::kCtrl), G(scan::kSlash, mod::kAlt)}},
+          {"keypad digits and point",
+           "\x1bOp\x1bOy\x1bOn",
+           {S(keyOf('0')), S(keyOf('9')), S(keyOf('.'))}},
+          {"xterm's Shift-F1 keeps its parameters", "\x1b[1;2P", {S(scan::fKey(1), mod::kShift)}},
+      },
+      {});
+  // kitty's protocol has CSI P for F1.
+  DecodeContext kitty;
+  kitty.kitty_events = true;
+  expectDecodes({{"kitty F1", "\x1b[P", {Down(scan::fKey(1), 0)}}}, kitty);
+}
+
+// Outside UTF-8 a typed byte is a character of the locale's one-byte set.
+TEST(KeyDecoder, OneByteLocaleTextBecomesCodePage437) {
+  const Charset latin1 = charsetNamed("ISO-8859-1");
+  DecodeContext ctx;
+  ctx.typed_bytes = &latin1.typed;
+  expectDecodes({{"e acute and a letter", "\xe9z", {Ch(0x82), S(scan::kZ)}},
+                 {"thorn has no glyph", "\xfe", {}}},
+                ctx);
+}
+
 TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
   expectDecodes(
       {
@@ -292,6 +339,13 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
        {"Alt-Enter", "\x1d\r", {S(scan::kEnter, mod::kAlt)}},
        {"Alt with a letter that is no mask", "\x1dz", {S(scan::kZ, mod::kAlt)}},
        {"Ctrl-] itself", "\x1d\x1d", {S(scan::kRightBracket, mod::kCtrl)}},
+       // Where the terminal drops a modifier (PuTTY's on function and grey keys): ^ adds Ctrl,
+       // ! adds Shift, both may come before the key.
+       {"^ Ctrl with a function key", "\x1d^\x1b[11~", {S(scan::fKey(1), mod::kCtrl)}},
+       {"^ Ctrl with an arrow", "\x1d^\x1b[D", {G(scan::kLeft, mod::kCtrl)}},
+       {"! Shift with F2", "\x1d!\x1bOQ", {S(scan::fKey(2), mod::kShift)}},
+       {"^ ! Ctrl-Shift with Home", "\x1d^!\x1b[1~", {G(scan::kHome, mod::kCtrl | mod::kShift)}},
+       {"^ Ctrl with a digit, not a chord", "\x1d^5", {S(keyOf('5'), mod::kCtrl)}},
        {"q leaves", "\x1dq", {KeyEvent{Kind::kLeave}}},
        {"Q leaves too", "\x1b[27;5;93~Q", {KeyEvent{Kind::kLeave}}},
        // The programs switch xterm to its modified keys, where Ctrl-] is a sequence.

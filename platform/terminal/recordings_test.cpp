@@ -180,6 +180,73 @@ const std::vector<CannotSend>& cannotSend() {
       {"alacritty", "Ctrl-Keypad *", "sends the keypad's operators without Ctrl", "Ctrl-Down",
        false},
       {"alacritty", "Alt-Keypad /", "sends Alt with the main keyboard's slash", "Ctrl-Down", false},
+      // PuTTY's terminal: no modifiers on function and grey keys; the fallback's ^ and ! (tested
+      // with the decoder) give them.
+      {"pterm", "Alt", "reports no key for shift keys alone", "Ctrl-] 8"},
+      {"pterm", "Alt+Left Shift", "reports no key for shift keys alone", "Ctrl-] a"},
+      {"pterm", "Alt+Right Shift", "reports no key for shift keys alone", "Ctrl-] 9"},
+      {"pterm", "Alt-Esc", "sends Alt-Esc as two Escs", "Ctrl-] Esc"},
+      {"pterm", "Alt-Keypad /",
+       "sends the keypad's operators without their modifier (and Ctrl with arrows): Ctrl-] ^ then "
+       "Up or Down",
+       nullptr},
+      {"pterm", "Ctrl", "reports no key for shift keys alone", "Ctrl-] 4"},
+      {"pterm", "Ctrl+Alt", "reports no key for shift keys alone", "Ctrl-] c"},
+      {"pterm", "Ctrl+Left Shift", "reports no key for shift keys alone", "Ctrl-] 6"},
+      {"pterm", "Ctrl+Right Shift", "reports no key for shift keys alone", "Ctrl-] 5"},
+      {"pterm", "Ctrl--", "sends Ctrl-minus as a plain minus", nullptr},
+      {"pterm", "Ctrl-Backspace", "sends it as Ctrl-H, the Backspace character", nullptr},
+      {"pterm", "Ctrl-Del", "sends Ctrl-Del as 7Fh, its Backspace: Ctrl-] ^ then Del", nullptr},
+      {"pterm", "Ctrl-Down", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key",
+       nullptr},
+      {"pterm", "Ctrl-End",
+       "sends nothing for it (keeps it for itself): Ctrl-] ^ or ! then the key", nullptr},
+      {"pterm", "Ctrl-Enter", "sends Ctrl-Enter as a plain Enter", "Ctrl-J"},
+      {"pterm", "Ctrl-F1", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F10", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F11", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F12", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F2", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F3", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F4", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F5", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F6", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F7", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F8", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-F9", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-Home",
+       "sends nothing for it (keeps it for itself): Ctrl-] ^ or ! then the key", nullptr},
+      {"pterm", "Ctrl-Ins",
+       "sends nothing for it (keeps it for itself): Ctrl-] ^ or ! then the key", nullptr},
+      {"pterm", "Ctrl-Keypad *",
+       "sends nothing for it (and Ctrl with arrows): Ctrl-] ^ then Up or Down", nullptr},
+      {"pterm", "Ctrl-Keypad +",
+       "sends nothing for it (and Ctrl with arrows): Ctrl-] ^ then Up or Down", nullptr},
+      {"pterm", "Ctrl-Left", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key",
+       nullptr},
+      {"pterm", "Ctrl-PgDn",
+       "sends nothing for it (keeps it for itself): Ctrl-] ^ or ! then the key", nullptr},
+      {"pterm", "Ctrl-PgUp",
+       "sends nothing for it (keeps it for itself): Ctrl-] ^ or ! then the key", nullptr},
+      {"pterm", "Ctrl-Right", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key",
+       nullptr},
+      {"pterm", "Ctrl-Tab", "sends Ctrl-Tab as a plain Tab", nullptr},
+      {"pterm", "Ctrl-Up", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key", nullptr},
+      {"pterm", "Ctrl-Up held", "drops Ctrl on function and grey keys: Ctrl-] ^ then the key",
+       nullptr},
+      {"pterm", "Left Shift+Right Shift", "reports no key for shift keys alone", "Ctrl-] 3"},
+      {"pterm", "Right Shift", "reports no key for shift keys alone", "Ctrl-] 1"},
+      {"pterm", "Right Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
+      {"pterm", "Shift-F1",
+       "sends Shift-F1/F2 as F11/F12 and no Shift on F11/F12: Ctrl-] ! then the key", nullptr},
+      {"pterm", "Shift-F11",
+       "sends Shift-F1/F2 as F11/F12 and no Shift on F11/F12: Ctrl-] ! then the key", nullptr},
+      {"pterm", "Shift-F12",
+       "sends Shift-F1/F2 as F11/F12 and no Shift on F11/F12: Ctrl-] ! then the key", nullptr},
+      {"pterm", "Shift-F2",
+       "sends Shift-F1/F2 as F11/F12 and no Shift on F11/F12: Ctrl-] ! then the key", nullptr},
+      {"pterm", "Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
+
   };
   return list;
 }
@@ -374,7 +441,7 @@ std::vector<std::filesystem::path> recordingFiles() {
 TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
   const std::map<std::string, Want> wanted = wantedKeys();
   const std::vector<std::filesystem::path> files = recordingFiles();
-  ASSERT_EQ(files.size(), 3u) << "one recording each of xterm, kitty and alacritty";
+  ASSERT_GE(files.size(), 3u) << "a recording each of xterm, kitty, alacritty and more";
   for (const auto& file : files) {
     const Recording rec = readRecording(file);
     const std::string terminal = file.stem().string();

@@ -28,6 +28,7 @@ constexpr std::string_view kLineDrawingOut = "\x1b(B";
 // Drawing one colour after another is tried for screens of a few colours (menus, dialogs),
 // not for art of dozens, where it would not pay for the time.
 constexpr size_t kMaxColourPasses = 8;
+constexpr uint8_t kFirstNonAscii = 0x80;
 
 // PC colours number red as 4 and blue as 1, terminals the other way round.
 int ansiColour(int pc) {
@@ -82,8 +83,13 @@ std::string moveCost(const Pen& pen, int row, int column) {
   return s;
 }
 
-std::string glyph(uint16_t cell) {
-  return pc::cp437::toUtf8(static_cast<uint8_t>(cell & 0xFF));
+// `cell`'s character as the locale's character set writes it: UTF-8, the set's own byte, or
+// its ASCII stand-in.
+std::string glyph(const Abilities& abilities, uint16_t cell) {
+  const uint8_t ch = cell & 0xFF;
+  if (abilities.charset.utf8) return pc::cp437::toUtf8(ch);
+  const std::string& own = abilities.charset.own[ch];
+  return own.empty() ? std::string(1, standIn(ch)) : own;
 }
 
 bool blank(uint16_t cell) {
@@ -91,36 +97,23 @@ bool blank(uint16_t cell) {
   return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
-// The character the terminal draws `cell` with in its line-drawing set, 0 where it has none.
+// The character the terminal draws `cell` with in its line-drawing set, 0 where it is not drawn
+// from the set: in UTF-8 never (terminals differ on the set there: PuTTY ignores it, mlterm
+// draws blanks in it as missing glyphs), nor where the locale's own set has the character.
 char inLineDrawing(const Abilities& abilities, uint16_t cell) {
-  const char c = lineDrawingCharacter(static_cast<uint8_t>(cell & 0xFF));
+  const uint8_t ch = cell & 0xFF;
+  if (abilities.charset.utf8 || !abilities.charset.own[ch].empty()) return 0;
+  const char c = lineDrawingCharacter(ch);
   return c != 0 && abilities.line_drawing.find(c) != std::string::npos ? c : 0;
 }
 
 // `cell` in the pen's character set; empty where the set must change first. In the
-// line-drawing set only its own characters and the blank are written: terminals differ on the
-// rest (tmux takes `0` and `+` for blocks and arrows).
+// line-drawing set only its own characters are written, not even blanks: terminals differ on
+// the rest (tmux takes `0` and `+` for blocks and arrows, mlterm draws blanks as boxes).
 std::string written(const Pen& pen, const Abilities& abilities, uint16_t cell) {
-  if (!pen.line_drawing) return glyph(cell);
+  if (!pen.line_drawing) return glyph(abilities, cell);
   if (const char c = inLineDrawing(abilities, cell)) return std::string(1, c);
-  if (blank(cell)) return " ";
   return {};
-}
-
-// Whether switching to the line-drawing set at `column` saves bytes: the line characters up to
-// the next character that would switch back, each one byte instead of two or three, against
-// the switch in and out.
-bool lineDrawingPays(const Abilities& abilities, const Frame& f, int row, int column) {
-  size_t saved = 0;
-  for (; column < f.columns; ++column) {
-    const uint16_t cell = f.cell(column, row);
-    if (inLineDrawing(abilities, cell) != 0) {
-      saved += glyph(cell).size() - 1;
-    } else if (!blank(cell)) {
-      break;
-    }
-  }
-  return saved > kLineDrawingIn.size() + kLineDrawingOut.size();
 }
 
 // A cell that shows nothing but a black background: what erasing in black leaves behind.
@@ -221,22 +214,24 @@ Drawing drawCells(const Frame& before, const Frame& after, Pen& pen, const Abili
       out += colourChange(pen.attribute, attr);
       pen.attribute = attr;
       const char line = inLineDrawing(abilities, cell);
-      if (line != 0 && !pen.line_drawing && lineDrawingPays(abilities, after, row, column)) {
+      if (line != 0 && !pen.line_drawing) {
         out += kLineDrawingIn;
         pen.line_drawing = true;
-      } else if (line == 0 && pen.line_drawing && !blank(cell)) {
+      } else if (line == 0 && pen.line_drawing) {
         out += kLineDrawingOut;
         pen.line_drawing = false;
       }
       const std::string drawn = written(pen, abilities, cell);
       out += drawn;
       ++column;
-      if (abilities.repeat && drawn.size() == 1) {
+      if (abilities.repeat && drawn.size() == 1 && !pen.line_drawing &&
+          static_cast<uint8_t>(drawn[0]) < kFirstNonAscii) {
         // A run of cells that look like this one: one repeat instead of the glyphs, where
-        // shorter. Only for one-byte characters, as the terminal description's `rep` has it:
-        // tmux repeats no other. Black blanks at the row's end are left to the erase. A repeat
-        // stops two cells short of the row's end: emulators disagree on where it leaves the
-        // cursor near there (libvterm takes the last column for past the end).
+        // shorter. Only for ASCII characters, the kind the start-up check proved: tmux repeats
+        // no other (a rule of ─ would show one cell). Black blanks at the row's end are left to
+        // the erase. A repeat stops two cells short of the row's end: emulators disagree on
+        // where it leaves the cursor near there (libvterm takes the last column for past the
+        // end).
         int run = 0;
         while (column + run < after.columns - 2 && looksSame(cell, after.cell(column + run, row)) &&
                !(column + run >= tail && blackBlank(cell)))
@@ -302,12 +297,15 @@ std::vector<int> colourPasses(const Frame& before, const Frame& after, std::vect
 }  // namespace
 
 char lineDrawingCharacter(uint8_t ch) {
-  // Code page 437 characters and the VT100 line-drawing characters that draw them: ─ │ ┌ ┐ └ ┘
-  // ├ ┤ ┬ ┴ ┼ ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
-  static constexpr std::pair<uint8_t, char> kDrawn[] = {
-      {0xC4, 'q'}, {0xB3, 'x'}, {0xDA, 'l'}, {0xBF, 'k'}, {0xC0, 'm'}, {0xD9, 'j'},
-      {0xC3, 't'}, {0xB4, 'u'}, {0xC2, 'w'}, {0xC1, 'v'}, {0xC5, 'n'}, {0xB1, 'a'},
-      {0xF8, 'f'}, {0xF1, 'g'}, {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
+  // The box characters B3h-DAh by their shape, double and mixed lines as single ones (the set
+  // has no double lines): │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐ └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧ ╨ ╤ ╥ ╙ ╘
+  // ╒ ╓ ╫ ╪ ┘ ┌.
+  static constexpr std::string_view kBoxes = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+  constexpr uint8_t kFirstBox = 0xB3;
+  if (ch >= kFirstBox && ch < kFirstBox + kBoxes.size()) return kBoxes[ch - kFirstBox];
+  // ▒ ° ± π £ ·. Not ≤ and ≥ (`y`, `z`): terminals draw the slanted forms ⩽ and ⩾.
+  static constexpr std::pair<uint8_t, char> kDrawn[] = {{0xB1, 'a'}, {0xF8, 'f'}, {0xF1, 'g'},
+                                                        {0xE3, '{'}, {0x9C, '}'}, {0xFA, '~'}};
   for (const auto& [pc, vt100] : kDrawn)
     if (pc == ch) return vt100;
   return 0;

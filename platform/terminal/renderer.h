@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/charset.h"
+
 namespace term {
 
 struct Frame {
@@ -38,13 +40,14 @@ struct Pen {
 
 // What the terminal can do beyond what every terminal the programs run in does.
 struct Abilities {
-  // REP (CSI n b) writes the one-byte character just written n times more, as the terminal
-  // description's `rep` says (xterm, kitty); the Linux console, screen and tmux lack it.
+  // REP (CSI n b) writes the ASCII character just written n times more. Only where the
+  // terminal proved it at start-up: terminfo's `rep` is trusted wrongly by urxvt and others.
   bool repeat = false;
   // The VT100 line-drawing characters (`q` for ─, `x` for │, ...) the terminal draws after
-  // ESC ( 0, as its description's `acsc` lists them; empty where it has none. A rule of them is
-  // one byte a cell, and a run of one repeats. The Linux console in UTF-8 ignores the set.
+  // ESC ( 0, as its description's `acsc` lists them; empty where it has none. Used only
+  // outside UTF-8, for the lines the locale's character set lacks.
   std::string line_drawing;
+  Charset charset;  // the locale's: UTF-8, or a one-byte set with stand-ins
 };
 
 // The VT100 line-drawing character that draws the code page 437 character `ch`, 0 for none.

@@ -28,10 +28,29 @@ std::string utf8(uint32_t c) {
   return s;
 }
 
+// The VT100 line-drawing characters as libvterm draws them.
+uint32_t lineDrawn(char c) {
+  static constexpr std::pair<char, uint32_t> kDrawn[] = {
+      {'q', 0x2500}, {'x', 0x2502}, {'l', 0x250C}, {'k', 0x2510}, {'m', 0x2514}, {'j', 0x2518},
+      {'t', 0x251C}, {'u', 0x2524}, {'w', 0x252C}, {'v', 0x2534}, {'n', 0x253C}, {'a', 0x2592},
+      {'f', 0x00B0}, {'g', 0x00B1}, {'{', 0x03C0}, {'}', 0x00A3}, {'~', 0x00B7}};
+  for (const auto& [vt100, u] : kDrawn)
+    if (vt100 == c) return u;
+  return 0;
+}
+
+// What a terminal in the C locale (ASCII) shows for a code page 437 character: lines from the
+// line-drawing set, the rest as themselves or their stand-ins.
+std::string shownInAscii(uint8_t ch) {
+  if (const char line = lineDrawingCharacter(ch)) return utf8(lineDrawn(line));
+  return std::string(1, standIn(ch));
+}
+
 class Emulator {
  public:
-  Emulator(int rows, int columns) : vt_(vterm_new(rows, columns), vterm_free) {
-    vterm_set_utf8(vt_.get(), 1);
+  Emulator(int rows, int columns, bool in_utf8 = true)
+      : vt_(vterm_new(rows, columns), vterm_free), in_utf8_(in_utf8) {
+    vterm_set_utf8(vt_.get(), in_utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_reset(screen_, 1);
   }
@@ -47,7 +66,8 @@ class Emulator {
     const uint32_t shown = cell.chars[0];
     const bool shown_blank = shown == 0 || shown == ' ' || shown == 0xA0;
     std::string where = "at " + std::to_string(column) + "," + std::to_string(row) + ": ";
-    if (blank ? !shown_blank : utf8(shown) != pc::cp437::toUtf8(ch))
+    const std::string expected = in_utf8_ ? pc::cp437::toUtf8(ch) : shownInAscii(ch);
+    if (blank ? !shown_blank : utf8(shown) != expected)
       return where + "glyph " + std::to_string(shown) + " for " + std::to_string(ch);
     auto ansi = [](int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); };
     if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != ansi(attr >> 4 & 7))
@@ -63,6 +83,7 @@ class Emulator {
  private:
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_;
+  bool in_utf8_;
 };
 
 void put(Frame& f, int column, int row, uint8_t ch, uint8_t attr) {
@@ -161,13 +182,15 @@ TEST(RendererInATerminal, EveryCellShowsAsTheFrameHasIt) {
       {"boxes among text and art", {boxScreen(), artScreen(4), boxScreen(), menuScreen(18)}},
   };
   for (const bool repeat : {false, true}) {
-    for (const bool lines : {false, true}) {
+    for (const bool ascii : {false, true}) {
       for (const auto& [name, frames] : sequences) {
         SCOPED_TRACE(std::string(name) + (repeat ? ", with REP" : ", without REP") +
-                     (lines ? ", line-drawing set" : ", UTF-8 lines"));
+                     (ascii ? ", C locale: line-drawing set" : ", UTF-8"));
+        // The set is offered in UTF-8 too, where it must not be used.
         const Abilities abilities{.repeat = repeat,
-                                  .line_drawing = lines ? "`afgjklmnqtuvwxyz{|}~" : ""};
-        Emulator terminal(25, 80);
+                                  .line_drawing = "`afgjklmnqtuvwxyz{|}~",
+                                  .charset = charsetNamed(ascii ? "ANSI_X3.4-1968" : "UTF-8")};
+        Emulator terminal(25, 80, !ascii);
         Pen pen;
         Frame shown;
         for (const Frame& f : frames) {
@@ -207,9 +230,10 @@ TEST(RendererInATerminal, RepeatsRunsOfOneByteCharactersWhereShorter) {
   EXPECT_EQ(renderFrame(Frame{}, f, plain).find("\x1b[9b"), std::string::npos);
 }
 
-// A rule is one character of the line-drawing set and a repeat; a lone side stays in UTF-8,
-// shorter than switching sets; text after a line character switches back first.
-TEST(RendererInATerminal, DrawsRulesFromTheLineDrawingSetWhereShorter) {
+// In UTF-8 a rule is UTF-8 whatever the terminal's description offers, and only ASCII repeats.
+// In the C locale lines come from the line-drawing set, where nothing else is written (not
+// even a blank) and nothing repeats; what the set lacks is an ASCII stand-in.
+TEST(RendererInATerminal, DrawsLinesAsTheLocaleCan) {
   Frame f = blankFrame();
   f.columns = 30;
   f.rows = 2;
@@ -217,16 +241,27 @@ TEST(RendererInATerminal, DrawsRulesFromTheLineDrawingSetWhereShorter) {
   for (int c = 0; c < 10; ++c) put(f, c, 0, 0xC4, 0x0B);
   put(f, 10, 0, 0xBF, 0x0B);
   text(f, 11, 0, " x", 0x0B);
-  put(f, 0, 1, 0xB3, 0x0B);
-  put(f, 1, 1, 'q', 0x0B);
+  put(f, 0, 1, 0xBA, 0x0B);  // a double line: a single one in the set
+  put(f, 1, 1, 0xB0, 0x0B);  // shade: no line, a stand-in
+  put(f, 2, 1, 0x1A, 0x0B);  // an arrow
   f.cursor_visible = false;
-  const Abilities lines{.line_drawing = "jklmnqtuvwx"};
-  Pen pen;
-  EXPECT_EQ(renderFrame(Frame{}, f, pen, lines),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\x1b(0qqqqqqqqqqk \x1b(Bx\r\n\u2502q");
-  Pen repeating;
-  EXPECT_EQ(renderFrame(Frame{}, f, repeating, Abilities{.repeat = true, .line_drawing = "qk"}),
-            "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m\x1b(0q\x1b[9bk \x1b(Bx\r\n\u2502q");
+  const std::string start = "\x1b[?25l\x1b[0;37;40m\x1b[2J\x1b[H\x1b[96m";
+  Pen in_utf8;
+  std::string rule;
+  for (int c = 0; c < 10; ++c) rule += "\u2500";
+  EXPECT_EQ(
+      renderFrame(Frame{}, f, in_utf8, Abilities{.repeat = true, .line_drawing = "jklmnqtuvwx"}),
+      start + rule + "\u2510 x\r\n\u2551\u2591\u2192");
+  Pen in_c;
+  EXPECT_EQ(renderFrame(Frame{}, f, in_c,
+                        Abilities{.repeat = true,
+                                  .line_drawing = "jklmnqtuvwx",
+                                  .charset = charsetNamed("ANSI_X3.4-1968")}),
+            start + "\x1b(0qqqqqqqqqqk\x1b[C\x1b(Bx\r\n\x1b(0x\x1b(B#>");
+  Pen without_set;
+  EXPECT_EQ(renderFrame(Frame{}, f, without_set,
+                        Abilities{.repeat = true, .charset = charsetNamed("ANSI_X3.4-1968")}),
+            start + "-\x1b[9b+ x\r\n|#>");
 }
 
 // A list of letters and names in two colours: one colour after the other, two colour changes

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/core/bios_data.h"
@@ -24,7 +25,7 @@ namespace {
 // that cannot show them keeps 25.
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
-constexpr uint8_t kDriveD = 3;  // DOS 0Eh counts drive A as 0
+constexpr uint8_t kDriveD = 3;                                       // DOS 0Eh counts drive A as 0
 constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
 uint8_t tallRows(const Tty& tty) {
@@ -92,7 +93,9 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   config.start_ticks = ticksSinceMidnight();
   config.host_stdout = options.host_stdout;
   pc::Machine machine(config);
-  TerminalHost host(tty, HostOptions{options.bell, options.full_screen});
+  HostOptions host_options{options.bell, options.full_screen};
+  host_options.repeat = options.repeat && std::getenv("OX_NO_REP") == nullptr;
+  TerminalHost host(tty, host_options);
   machine.setHost(&host);
   if (cwd.size() > pc::kMaxCurrentDirectoryChars + 1) {
     // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,

@@ -12,6 +12,7 @@ namespace term {
 
 struct SessionOptions {
   bool bell = true;
+  bool repeat = true;  // REP may be used where the terminal proves it (--no-rep, OX_NO_REP: never)
   bool full_screen = false;  // the screen is shown from the start (a DOS session)
   bool host_stdout = true;   // DOS standard output goes to the terminal as ordinary text
   std::vector<pc::Program> also_installed;  // programs the PC knows besides the one started

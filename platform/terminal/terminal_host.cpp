@@ -32,6 +32,9 @@ constexpr int kConsolePollMs = 20;
 constexpr uint64_t kMaxCatchUpNs = 5'000'000'000;
 // Tones faster than this become one bell.
 constexpr auto kBellSpacing = std::chrono::milliseconds(250);
+// How long the terminal may take to answer the REP check at start-up; a terminal that answers
+// later (or never) gets no REP.
+constexpr int kRepeatProofMs = 250;
 // Start lines of the cursor that count as a tall (block) cursor: an insert-mode cursor starts
 // at most halfway down the character cell.
 constexpr int kCursorLineMask = 0x1F;
@@ -214,9 +217,14 @@ void TerminalHost::begin(pc::Machine& m) {
   last_byte_ = real_base_;
   initial_ = captureFrame(m);
   linux_console_ = tty_.consoleShiftState().has_value();
-  // The Linux console never repeats, and in UTF-8 it ignores the line-drawing set, whatever
-  // TERM says.
-  if (tty_.interactive() && !linux_console_) abilities_ = terminalAbilities();
+  if (tty_.interactive()) {
+    abilities_ = terminalAbilities();
+    charset_ = abilities_.charset;
+    // The Linux console never repeats, and in UTF-8 it ignores the line-drawing set, whatever
+    // TERM says.
+    if (linux_console_ && abilities_.charset.utf8) abilities_.line_drawing.clear();
+    if (options_.repeat && !linux_console_) abilities_.repeat = tty_.provesRepeat(kRepeatProofMs);
+  }
   if (options_.full_screen) showScreen(m);
 }
 
@@ -364,6 +372,7 @@ void TerminalHost::takeInput(pc::Machine& m, int timeout_ms, bool& input_ended) 
   ctx.kitty_events = kitty_events_;
   ctx.console_mods = console_mods_;
   ctx.in_paste = in_paste_;
+  if (!charset_.utf8) ctx.typed_bytes = &charset_.typed;
   Decoded d = decodeKeys(pending_, ctx);
   pending_.erase(0, d.consumed);
   in_paste_ = d.in_paste;

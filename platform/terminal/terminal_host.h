@@ -20,6 +20,7 @@ namespace term {
 struct HostOptions {
   bool bell = true;          // tones ring the terminal bell; off: tones are silent
   bool full_screen = false;  // show the screen from the start (a DOS session)
+  bool repeat = true;        // use REP where the terminal proves it at start-up
 };
 
 // The PC's screen as a frame.
@@ -70,6 +71,7 @@ class TerminalHost : public pc::Host {
   bool holding_ = false;   // keys wait for room in the BIOS buffer
   bool in_paste_ = false;  // a bracketed paste is arriving
   bool kitty_events_ = false;
+  Charset charset_;  // the locale's, for typed bytes
   bool linux_console_ = false;
   uint8_t console_mods_ = 0;
   KeyFeeder feeder_;

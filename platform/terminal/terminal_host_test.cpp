@@ -29,6 +29,8 @@ namespace {
 class FakeTerminal {
  public:
   FakeTerminal(int columns, int rows) {
+    // The output follows the locale's character set: these tests expect UTF-8.
+    setenv("LC_ALL", "C.UTF-8", 1);
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -42,6 +44,14 @@ class FakeTerminal {
         if (n <= 0) break;
         std::lock_guard lock(mutex_);
         output_.append(buf, static_cast<size_t>(n));
+        // A terminal answers where its cursor is; this one in the column it was told to.
+        const size_t query = output_.find("\x1b[6n", answered_);
+        if (query != std::string::npos && answer_column_ > 0) {
+          answered_ = query + 1;
+          const std::string answer = "\x1b[1;" + std::to_string(answer_column_) + "R";
+          EXPECT_EQ(::write(master_, answer.data(), answer.size()),
+                    static_cast<ssize_t>(answer.size()));
+        }
       }
     });
   }
@@ -52,6 +62,8 @@ class FakeTerminal {
     close(master_);
   }
   int slave() const { return slave_; }
+  // Answers the cursor position query with this column (1-based); 0: never answers.
+  void answerCursorQueriesWith(int column) { answer_column_ = column; }
   void type(std::string_view bytes) {
     EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -76,6 +88,8 @@ class FakeTerminal {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string output_;
+  size_t answered_ = 0;
+  std::atomic<int> answer_column_{0};
   std::thread reader_;
 };
 
@@ -233,6 +247,35 @@ TEST(TerminalHost, ShiftOfAStrokeIsStillHeldWhenTheProgramReadsTheKey) {
                  }});
     EXPECT_EQ(key, ' ') << c.what;
     EXPECT_NE(flags & (pc::shift::kLeftShift | pc::shift::kRightShift), 0) << c.what;
+  }
+}
+
+// A rule of '=' and then the code of the key typed.
+int ruleThenKey(pc::Process& p) {
+  pc::Console con(p.machine());
+  con.write(std::string(40, '='));
+  return con.readKey();
+}
+
+// REP is used only where the terminal's cursor moved by the repeat at start-up; a terminal that
+// ignores it, or does not answer, gets the characters. Keys typed meanwhile still arrive.
+TEST(TerminalHost, RepeatsOnlyWhereTheTerminalProvedIt) {
+  const struct {
+    int answer_column;  // 0: no answer
+    bool repeats;
+  } kCases[] = {{4, true}, {2, false}, {0, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer_column);
+    FakeTerminal t(80, 25);
+    t.answerCursorQueriesWith(c.answer_column);
+    t.type("k");
+    pc::Machine m;
+    const Outcome run =
+        runIn(t, m, {"RULE", 0x10000, ruleThenKey}, HostOptions{.full_screen = true});
+    EXPECT_EQ(run.code, 'k');
+    const size_t probe = run.output.find("\x1b[6n");
+    ASSERT_NE(probe, std::string::npos);
+    EXPECT_EQ(run.output.find("=\x1b[39b", probe) != std::string::npos, c.repeats) << run.output;
   }
 }
 

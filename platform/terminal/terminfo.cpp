@@ -36,8 +36,9 @@ Abilities terminalAbilities() {
   constexpr int kOk = 0;
   int error = 0;
   Abilities abilities;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != kOk) return abilities;
-  abilities.repeat = present(tigetstr("rep"));
+  abilities.charset = localeCharset();
+  // In UTF-8 every line character goes out as itself; the set is for locales that lack them.
+  if (abilities.charset.utf8 || setupterm(nullptr, STDOUT_FILENO, &error) != kOk) return abilities;
   const char* acsc = tigetstr("acsc");
   if (present(acsc) && present(tigetstr("smacs"))) abilities.line_drawing = lineDrawing(acsc);
   del_curterm(set_curterm(nullptr));

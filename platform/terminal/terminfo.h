@@ -5,9 +5,9 @@
 
 namespace term {
 
-// What the terminal that TERM names describes: REP (`rep`: xterm's and kitty's descriptions
-// have it, those of the Linux console, screen and tmux do not) and the line-drawing set (`acsc`
-// with `smacs`: the characters it draws as themselves). Nothing when TERM is unset or unknown.
+// The locale's character set and, outside UTF-8, the line-drawing set of the terminal TERM
+// names (`acsc` with `smacs`: the characters it draws as themselves; none when TERM is unset or
+// unknown). REP is never taken from the description: the host proves it on the terminal.
 Abilities terminalAbilities();
 
 }  // namespace term

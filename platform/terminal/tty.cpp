@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 #include "platform/core/keys.h"
 
@@ -28,7 +30,9 @@ namespace {
 // Modes switched on while a program runs: the kitty keyboard protocol (disambiguated keys,
 // press/repeat/release events, every key as an escape code, with its text), xterm's modified
 // forms of other keys and bracketed paste (pasted text marked as such, never taken for keys).
-// The query after them learns whether kitty's events come.
+// The query after them learns whether kitty's events come. The keypad stays in its normal mode:
+// in application mode PuTTY sends its / * - as PF2-PF4 (F2-F4 here), and st's normal forms of
+// Ins and Del are understood as they are.
 constexpr char kKeyModesOn[] = "\x1b[>27u\x1b[>4;2m\x1b[?2004h\x1b[?u";
 // Undone in reverse, with the colours, the cursor and its shape back to the terminal's own, and
 // ASCII in place of the line-drawing set (a frame cut short may have left it in).
@@ -237,7 +241,80 @@ void Tty::write(std::string_view bytes) {
   writeAll(out_, bytes.data(), bytes.size());
 }
 
+namespace {
+
+// The cursor position answer "ESC [ row ; column R" in `s`: where it starts, its length and the
+// column; nothing when `s` holds none whole.
+struct PositionAnswer {
+  size_t at = 0;
+  size_t length = 0;
+  int column = 0;
+};
+std::optional<PositionAnswer> findPositionAnswer(std::string_view s) {
+  for (size_t at = s.find("\x1b["); at != std::string_view::npos; at = s.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c >= '0' && c <= '9') {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+        digits = true;
+      } else if (c == ';' && which == 0 && digits) {
+        which = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < s.size() && s[i] == 'R' && which == 1 && digits)
+      return PositionAnswer{at, i + 1 - at, numbers[1]};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool Tty::provesRepeat(int timeout_ms) {
+  if (!interactive_) return false;
+  // A blank and two repeats of it from the first column: the cursor ends in column 4 (1-based)
+  // where REP works, in column 2 where it is ignored.
+  constexpr int kProvenColumn = 4;
+  write("\r \x1b[2b\x1b[6n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string got;
+  bool proven = false;
+  bool answered = false;
+  for (;;) {
+    if (const auto answer = findPositionAnswer(got)) {
+      proven = answer->column == kProvenColumn;
+      got.erase(answer->at, answer->length);
+      answered = true;
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[256];
+    const ssize_t n = ::read(in_, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  late_answer_ = !answered;
+  typed_ahead_ += got;
+  write("\r\x1b[K");
+  return proven;
+}
+
 bool Tty::read(std::string& into, int timeout_ms) {
+  if (!typed_ahead_.empty()) {
+    into += typed_ahead_;
+    typed_ahead_.clear();
+    return true;
+  }
   pollfd p[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
   // A resize that came just before the wait ends it at once.
   const int r = poll(p, wake_read_ >= 0 ? 2 : 1, g_restore.resized.load() ? 0 : timeout_ms);
@@ -251,7 +328,16 @@ bool Tty::read(std::string& into, int timeout_ms) {
   const ssize_t n = ::read(in_, buf, sizeof buf);
   if (n == 0) return false;
   if (n < 0) return errno == EINTR || errno == EAGAIN;
-  into.append(buf, static_cast<size_t>(n));
+  std::string_view got(buf, static_cast<size_t>(n));
+  if (late_answer_) {
+    if (const auto answer = findPositionAnswer(got)) {
+      late_answer_ = false;
+      into.append(got.substr(0, answer->at));
+      into.append(got.substr(answer->at + answer->length));
+      return true;
+    }
+  }
+  into.append(got);
   return true;
 }
 

@@ -35,6 +35,13 @@ class Tty {
   // Waits up to timeout_ms (negative: no limit) for input and appends it. False at end of input.
   bool read(std::string& into, int timeout_ms);
 
+  // Whether the terminal repeats an ASCII character with REP (CSI n b): a blank and a repeat of
+  // two are written at the start of the current line and the cursor's column asked for (CSI 6n);
+  // only a move of three cells within `timeout_ms` proves it. The line is left blank with the
+  // cursor at its start; keys typed meanwhile are kept, and an answer that comes too late is
+  // dropped rather than taken for a key.
+  bool provesRepeat(int timeout_ms);
+
   // The Linux console's shift keys held (pc::mod bits), when this is a Linux virtual console.
   std::optional<uint8_t> consoleShiftState() const;
 
@@ -55,6 +62,8 @@ class Tty {
   bool in_screen_ = false;
   bool restored_ = false;
   int wake_read_ = -1;  // read end of the pipe a resize or a return from suspension writes to
+  std::string typed_ahead_;   // input read while waiting for an answer, handed out first
+  bool late_answer_ = false;  // a cursor position answer may still come; it is no key
 };
 
 }  // namespace term

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# End to end in real terminal emulators: in each of xterm, kitty and alacritty (under a private
-# Xvfb, keys pressed with xdotool) `oxdos` starts, `OXCATCH /ASC` installs the capture, the hot
-# key Ctrl with right Shift is pressed (kitty reports it; xterm and alacritty cannot, so there
-# the fallback Ctrl-] 5 is typed), and the captured screen must appear as SCRN0000.ASC. Then
-# two pastes must stand whole on the command line, as later captures show: a burst of keys typed
-# right after the fallback prefix (xdotool type without a delay) and a selection pasted with the
-# middle button (bracketed paste).
-# Needs the Debian packages xvfb, xterm, kitty, alacritty, xdotool and xclip.
+# End to end in real terminal emulators: in each of xterm, kitty, alacritty, st, urxvt and pterm
+# that is installed (under a private Xvfb, keys pressed with xdotool) `oxdos` starts,
+# `OXCATCH /ASC` installs the capture, the hot key Ctrl with right Shift is pressed (kitty
+# reports it; the others cannot, so there the fallback Ctrl-] 5 is typed), and the captured
+# screen must appear as SCRN0000.ASC. Then two pastes must stand whole on the command line, as
+# later captures show: a burst of keys typed right after the fallback prefix (xdotool type
+# without a delay) and a selection pasted with the middle button (bracketed paste).
+# Needs the Debian packages xvfb, xdotool, xclip, xterm, kitty, alacritty (stterm, rxvt-unicode,
+# pterm).
 # Usage: terminals_test.sh BIN_FOLDER
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,7 +46,8 @@ hot_key_in() {
   esac
 }
 
-for terminal in ${TERMINALS:-xterm kitty alacritty}; do
+for terminal in ${TERMINALS:-xterm kitty alacritty st urxvt pterm}; do
+  command -v "$terminal" >/dev/null || { echo "not installed: $terminal"; continue; }
   scratch=$(mktemp -d)
   cat >"$scratch/session.sh" <<SCRIPT
 #!/bin/sh

@@ -694,6 +694,11 @@ class Decoder {
       if (auto k = keyForCode(static_cast<uint8_t>(next))) stroke(*k, extra_mods | mod::kAlt);
       return 2;
     }
+    // Esc typed just before a paste: the paste's start mark is never a key to take Alt.
+    if (b.substr(1).starts_with(kPasteStartBytes)) {
+      stroke(plain(scan::kEsc), extra_mods);
+      return 1;
+    }
     // Esc before a key: the terminal's way of sending Alt with it. Two Escs are two Esc
     // keys unless a sequence follows (Alt with an arrow on some terminals).
     if (next == kEsc && (b.size() < 3 || (b[2] != '[' && b[2] != 'O'))) {

@@ -462,6 +462,12 @@ TEST(KeyDecoder, BracketedPasteIsTextWhateverItsBytesLookLike) {
        {T('5'), T('a')},
        0,
        false},
+      {"Esc then at once a paste: an Esc key, then the text",
+       false,
+       "\x1b\x1b[200~a" + end,
+       {S(scan::kEsc), T('a')},
+       0,
+       false},
   };
   for (const auto& c : cases) {
     DecodeContext ctx;

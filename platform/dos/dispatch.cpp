@@ -111,6 +111,12 @@ class InDosCount {
   bool counted_;
 };
 
+// The calls after which every file on the drives is whole and in place.
+bool changesFiles(uint8_t fn) {
+  return fn == dos_fn::kClose || fn == dos_fn::kRename || fn == dos_fn::kDelete ||
+         fn == dos_fn::kMakeDir || fn == dos_fn::kRemoveDir;
+}
+
 }  // namespace
 
 Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
@@ -207,6 +213,7 @@ void Dos::service(Regs& r) {
     return c.fail(dos_error::kInvalidFunction);
   }
   f->handler(c);
+  if (changesFiles(fn) && !r.carry()) m_.host().filesChanged();
 }
 
 }  // namespace pc

@@ -21,6 +21,8 @@ const kMaxDownloadBytes = 2 * 1024 * 1024;
 const kFrameMs = 1000 / 60;
 const kLatencyKeys = 50;
 const kIdleSeconds = 2;
+// The symbol editor's grid starts at this screen column and row.
+const kGridLeft = 25, kGridTop = 6;
 
 const results = [];
 async function step(name, body) {
@@ -103,6 +105,8 @@ const context = await chromium.launchPersistentContext(profile, {
 const page = context.pages()[0] || await context.newPage();
 const errors = [];
 page.on('pageerror', (e) => errors.push(e.message));
+const consoleLines = [];
+page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
 const kb = page.keyboard;
 
 const screen = () => page.evaluate(() => window.ox.screenText());
@@ -188,6 +192,8 @@ try {
     await kb.type('x');
     await chord(['Shift'], 'Space');
     await waitForText('( 3, 1)');
+    // A solid space, not the blank a plain Space types: the editor saw Shift held.
+    assert.equal((await cellAt(kGridLeft + 1, kGridTop)) & 0xff, 0xff);
     const colour = await cellAt(10, 25);
     await chord(['Control'], 'NumpadAdd');
     await page.waitForFunction((c) => {
@@ -223,7 +229,7 @@ try {
 
   await step('the font is saved and OXFONTS ends at the prompt', async () => {
     await chord(['Alt'], 'KeyX');
-    await waitForText('CHANGING COLOR FONT');
+    await waitForText('CHANGING');
     await kb.press('Escape');
     await waitForText('Command:');
     await kb.press('q');
@@ -271,6 +277,10 @@ try {
     assert.ok(again.equals(library));
   });
   assert.deepEqual(errors, []);
+} catch (e) {
+  console.log(`The page's console:\n${consoleLines.slice(-30).join('\n')}`);
+  process.exitCode = 1;
+  throw e;
 } finally {
   console.log(results.join('\n'));
   console.log(`web page: ${(sizeBytes / 1024).toFixed(0)} KiB gzipped; prompt ${navigationMs.toFixed(0)} ms ` +

@@ -23,7 +23,7 @@ EM_JS(void, oxPagePresent, (const uint16_t* cells, int columns, int rows, int cu
 // The next key event as "code down" ("ShiftRight 1"), or null: the caller frees it.
 EM_JS(char*, oxPageTakeKey, (), {
   const k = oxPage.takeKey();
-  return k === null ? 0 : stringToNewUTF8(k);
+  return k === null ? 0 : allocateUTF8(k);
 });
 EM_JS(int, oxPageKeysWaiting, (), { return oxPage.keysWaiting(); });
 // Gives the turn to the browser until a key arrives or `timeout_ms` pass (-1: only a key).

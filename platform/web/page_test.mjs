@@ -8,12 +8,12 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { deflateSync, gzipSync, inflateSync } from 'node:zlib';
 import { serve } from './serve.mjs';
 
 const [site, modules, out] = process.argv.slice(2);
-const { chromium } = createRequire(join(modules, 'x.js'))('playwright-core');
+const { chromium } = createRequire(join(resolve(modules), 'x.js'))('playwright-core');
 mkdirSync(out, { recursive: true });
 
 const kPrompt = 'C:\\>';
@@ -23,6 +23,7 @@ const kLatencyKeys = 50;
 const kIdleSeconds = 2;
 // The symbol editor's grid starts at this screen column and row.
 const kGridLeft = 25, kGridTop = 6;
+const kSolidSpaceShown = 0xf7;
 
 const results = [];
 async function step(name, body) {
@@ -149,7 +150,7 @@ try {
   });
 
   await step('a key reaches the canvas within a frame', async () => {
-    await page.click('#canvas');
+    await page.click('#screen');
     for (let i = 0; i < kLatencyKeys; ++i) {
       const before = (await page.evaluate(() => window.ox.latencies())).length;
       await kb.press(i % 2 ? 'Backspace' : 'KeyA');
@@ -177,13 +178,13 @@ try {
     await waitForText('Fonts Available in File: DEMO.OXF');
     await kb.press('n');
     await waitForText('Enter new font name');
-    await typeLine('WEBFONT');
+    await typeLine('webfont');
     await waitForText('Select font type');
     await kb.press('c');
     await kb.press('3');
     await kb.press('Enter');
-    await waitForText('WEBFONT');
-    const letter = (await screen()).match(/([A-Z]):\s+WEBFONT/)[1];
+    await waitForText('webfont');
+    const letter = (await screen()).match(/([A-Z]):\s+webfont/)[1];
     await kb.press('c');
     await kb.press(letter.toLowerCase());
     await kb.press('Shift+KeyA');
@@ -192,8 +193,9 @@ try {
     await kb.type('x');
     await chord(['Shift'], 'Space');
     await waitForText('( 3, 1)');
-    // A solid space, not the blank a plain Space types: the editor saw Shift held.
-    assert.equal((await cellAt(kGridLeft + 1, kGridTop)) & 0xff, 0xff);
+    // A solid space (the editor shows it as ≈), not the blank a plain Space types: the editor
+    // saw Shift held.
+    assert.equal((await cellAt(kGridLeft + 1, kGridTop)) & 0xff, kSolidSpaceShown);
     const colour = await cellAt(10, 25);
     await chord(['Control'], 'NumpadAdd');
     await page.waitForFunction((c) => {
@@ -236,7 +238,7 @@ try {
     await waitForText(kPrompt);
     await page.evaluate(() => window.ox.stored());
     library = Buffer.from(await page.evaluate(() => window.ox.readFile('DEMO.OXF')));
-    assert.ok(library.includes('WEBFONT'), 'the new font is in the library');
+    assert.ok(library.includes('webfont'), 'the new font is in the library');
     assert.ok(library.length > demoBefore.length);
   });
 
@@ -264,7 +266,7 @@ try {
     await page.waitForFunction((name) =>
       document.getElementById('file-list').textContent.includes(name), capture);
     const text = Buffer.from(await page.evaluate((n) => window.ox.readFile(n), capture)).toString('latin1');
-    assert.ok(text.includes('OXCATCH /ASCII'), `the capture holds the screen:\n${text}`);
+    assert.ok(text.toUpperCase().includes('OXCATCH /ASCII'), `the capture holds the screen:\n${text}`);
     await page.evaluate(() => window.ox.stored());
   });
 

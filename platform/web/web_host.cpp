@@ -65,10 +65,10 @@ struct CharKey {
   char ch;
 };
 constexpr CharKey kCharKeys[] = {
-    {"Backquote", '`'}, {"Minus", '-'},     {"Equal", '='},     {"BracketLeft", '['},
-    {"BracketRight", ']'}, {"Backslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''},
-    {"Comma", ','},     {"Period", '.'},    {"Slash", '/'},     {"Space", ' '},
-    {"Enter", '\r'},    {"Tab", '\t'},      {"Backspace", '\b'}, {"Escape", 0x1B},
+    {"Backquote", '`'},    {"Minus", '-'},      {"Equal", '='},      {"BracketLeft", '['},
+    {"BracketRight", ']'}, {"Backslash", '\\'}, {"Semicolon", ';'},  {"Quote", '\''},
+    {"Comma", ','},        {"Period", '.'},     {"Slash", '/'},      {"Space", ' '},
+    {"Enter", '\r'},       {"Tab", '\t'},       {"Backspace", '\b'}, {"Escape", 0x1B},
 };
 
 struct NamedKey {
@@ -77,32 +77,50 @@ struct NamedKey {
   bool extended;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"ShiftLeft", pc::scan::kLeftShift, false},   {"ShiftRight", pc::scan::kRightShift, false},
-    {"ControlLeft", pc::scan::kCtrl, false},      {"ControlRight", pc::scan::kCtrl, true},
-    {"AltLeft", pc::scan::kAlt, false},           {"AltRight", pc::scan::kAlt, true},
-    {"CapsLock", pc::scan::kCapsLock, false},     {"NumLock", pc::scan::kNumLock, false},
-    {"ScrollLock", pc::scan::kScrollLock, false}, {"F11", pc::scan::kF11, false},
+    {"ShiftLeft", pc::scan::kLeftShift, false},
+    {"ShiftRight", pc::scan::kRightShift, false},
+    {"ControlLeft", pc::scan::kCtrl, false},
+    {"ControlRight", pc::scan::kCtrl, true},
+    {"AltLeft", pc::scan::kAlt, false},
+    {"AltRight", pc::scan::kAlt, true},
+    {"CapsLock", pc::scan::kCapsLock, false},
+    {"NumLock", pc::scan::kNumLock, false},
+    {"ScrollLock", pc::scan::kScrollLock, false},
+    {"F11", pc::scan::kF11, false},
     {"F12", pc::scan::kF12, false},
     // The keypad: its digits share their codes with the grey keys, without E0h.
-    {"Numpad7", pc::scan::kHome, false},          {"Numpad8", pc::scan::kUp, false},
-    {"Numpad9", pc::scan::kPgUp, false},          {"NumpadSubtract", pc::scan::kKeypadMinus, false},
-    {"Numpad4", pc::scan::kLeft, false},          {"Numpad5", pc::scan::kKeypad5, false},
-    {"Numpad6", pc::scan::kRight, false},         {"NumpadAdd", pc::scan::kKeypadPlus, false},
-    {"Numpad1", pc::scan::kEnd, false},           {"Numpad2", pc::scan::kDown, false},
-    {"Numpad3", pc::scan::kPgDn, false},          {"Numpad0", pc::scan::kIns, false},
-    {"NumpadDecimal", pc::scan::kDel, false},     {"NumpadMultiply", pc::scan::kKeypadStar, false},
-    {"NumpadDivide", pc::scan::kSlash, true},     {"NumpadEnter", pc::scan::kEnter, true},
+    {"Numpad7", pc::scan::kHome, false},
+    {"Numpad8", pc::scan::kUp, false},
+    {"Numpad9", pc::scan::kPgUp, false},
+    {"NumpadSubtract", pc::scan::kKeypadMinus, false},
+    {"Numpad4", pc::scan::kLeft, false},
+    {"Numpad5", pc::scan::kKeypad5, false},
+    {"Numpad6", pc::scan::kRight, false},
+    {"NumpadAdd", pc::scan::kKeypadPlus, false},
+    {"Numpad1", pc::scan::kEnd, false},
+    {"Numpad2", pc::scan::kDown, false},
+    {"Numpad3", pc::scan::kPgDn, false},
+    {"Numpad0", pc::scan::kIns, false},
+    {"NumpadDecimal", pc::scan::kDel, false},
+    {"NumpadMultiply", pc::scan::kKeypadStar, false},
+    {"NumpadDivide", pc::scan::kSlash, true},
+    {"NumpadEnter", pc::scan::kEnter, true},
     // The grey keys.
-    {"Home", pc::scan::kHome, true},              {"ArrowUp", pc::scan::kUp, true},
-    {"PageUp", pc::scan::kPgUp, true},            {"ArrowLeft", pc::scan::kLeft, true},
-    {"ArrowRight", pc::scan::kRight, true},       {"End", pc::scan::kEnd, true},
-    {"ArrowDown", pc::scan::kDown, true},         {"PageDown", pc::scan::kPgDn, true},
-    {"Insert", pc::scan::kIns, true},             {"Delete", pc::scan::kDel, true},
+    {"Home", pc::scan::kHome, true},
+    {"ArrowUp", pc::scan::kUp, true},
+    {"PageUp", pc::scan::kPgUp, true},
+    {"ArrowLeft", pc::scan::kLeft, true},
+    {"ArrowRight", pc::scan::kRight, true},
+    {"End", pc::scan::kEnd, true},
+    {"ArrowDown", pc::scan::kDown, true},
+    {"PageDown", pc::scan::kPgDn, true},
+    {"Insert", pc::scan::kIns, true},
+    {"Delete", pc::scan::kDel, true},
 };
 
 bool isModifier(uint8_t scan) {
-  return scan == pc::scan::kLeftShift || scan == pc::scan::kRightShift ||
-         scan == pc::scan::kCtrl || scan == pc::scan::kAlt;
+  return scan == pc::scan::kLeftShift || scan == pc::scan::kRightShift || scan == pc::scan::kCtrl ||
+         scan == pc::scan::kAlt;
 }
 
 int bufferedKeys(pc::Machine& m) {
@@ -231,6 +249,8 @@ void WebHost::idle(pc::Machine& m, pc::Wait why, uint64_t deadline_ns) {
   feedKeys(m);
 }
 
-void WebHost::filesChanged() { oxPageFilesChanged(); }
+void WebHost::filesChanged() {
+  oxPageFilesChanged();
+}
 
 }  // namespace web

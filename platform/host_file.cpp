@@ -1,6 +1,7 @@
 #include "platform/host_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +226,43 @@ uint16_t replaceHostFile(const std::filesystem::path& from, const std::filesyste
   }
   ::chmod(from.c_str(), old.st_mode & kPermissionBits);
   return renameHostFile(from, target);
+}
+
+HostFileLock::HostFileLock(HostFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+HostFileLock::~HostFileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HostFileLock HostFileLock::tryLock(const std::filesystem::path& p) {
+  struct stat named {};
+  // Only a regular file is opened: opening a device may already do something.
+  if (::lstat(p.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return {};
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  HostFileLock lock(fd);
+  struct stat locked {};
+  // The name may have been removed or reused between the open and the lock: a lock on a file
+  // that is no longer there guards nothing.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &locked) != 0 ||
+      !S_ISREG(locked.st_mode) || ::lstat(p.c_str(), &named) != 0 ||
+      named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) {
+    return {};
+  }
+  return lock;
+}
+
+bool removeUnlockedHostFile(const std::filesystem::path& p) {
+  const HostFileLock lock = HostFileLock::tryLock(p);
+  return lock.held() && ::unlink(p.c_str()) == 0;
 }
 
 }  // namespace pc

@@ -74,4 +74,30 @@ uint16_t replaceHostFile(const std::filesystem::path& from, const std::filesyste
 // The DOS error for a host errno.
 uint16_t dosErrorFor(int host_errno);
 
+// A lock (flock) on a host file, held until dropped. A host tool's temporary file holds one
+// while it is written, so that a later run tells the file of a run that was killed from one
+// still in use.
+class HostFileLock {
+ public:
+  HostFileLock() = default;
+  HostFileLock(HostFileLock&& other) noexcept;
+  HostFileLock& operator=(HostFileLock&& other) noexcept;
+  HostFileLock(const HostFileLock&) = delete;
+  HostFileLock& operator=(const HostFileLock&) = delete;
+  ~HostFileLock();
+
+  // Locks the regular file at `p` without waiting; not held when the name is no regular file
+  // (a link is not followed), when another open file holds the lock, or when the name no longer
+  // leads to the file that was locked.
+  static HostFileLock tryLock(const std::filesystem::path& p);
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  explicit HostFileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Removes the regular file at `p` when no running process holds it locked; true when it went.
+bool removeUnlockedHostFile(const std::filesystem::path& p);
+
 }  // namespace pc

@@ -24,7 +24,7 @@ oxfonts::DecodedSymbol BannerFont::symbol(uint8_t c) const {
 }
 
 std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& bytes,
-                                                    std::string& error) {
+                                                    std::string& error, std::string* warning) {
   using namespace oxfonts;
   if (bytes.size() < kSignatureSize ||
       std::memcmp(bytes.data(), kSignature.data(), kSignatureSize) != 0) {
@@ -35,10 +35,13 @@ std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& 
   size_t position = kFirstFontPosition;
   while (position < bytes.size() && fonts.size() < static_cast<size_t>(kMaxFonts)) {
     const std::string which = "font " + std::to_string(fonts.size() + 1);
-    if (bytes.size() - position < kHeaderSize) {
-      error = "the library ends inside the header of " + which;
-      return std::nullopt;
-    }
+    // A write that was cut short (a killed import) leaves its font without the end; the fonts
+    // before it are whole.
+    auto cut_short = [&] {
+      if (warning) *warning = "the library ends inside " + which;
+      return fonts;
+    };
+    if (bytes.size() - position < kHeaderSize) return cut_short();
     BannerFont font;
     std::memcpy(&font.header, bytes.data() + position, kHeaderSize);
     const FontHeader& h = font.header;
@@ -51,10 +54,11 @@ std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& 
       return std::nullopt;
     }
     const size_t size = h.dataSize();
-    if (size > kMaxDataSize || bytes.size() - position - kHeaderSize < size) {
-      error = "the symbol data of " + which + " runs past the end of the library";
+    if (size > kMaxDataSize) {
+      error = which + " claims more symbol data than a font holds";
       return std::nullopt;
     }
+    if (bytes.size() - position - kHeaderSize < size) return cut_short();
     font.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(position + kHeaderSize),
                      bytes.begin() + static_cast<std::ptrdiff_t>(position + kHeaderSize + size));
     font.name = h.fontName();
@@ -69,7 +73,7 @@ std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& 
 }
 
 std::optional<std::vector<BannerFont>> ReadLibrary(const std::filesystem::path& path,
-                                                   std::string& error) {
+                                                   std::string& error, std::string* warning) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path.string();
@@ -85,8 +89,9 @@ std::optional<std::vector<BannerFont>> ReadLibrary(const std::filesystem::path& 
     error = "cannot read " + path.string();
     return std::nullopt;
   }
-  auto fonts = ParseLibrary(bytes, error);
+  auto fonts = ParseLibrary(bytes, error, warning);
   if (!fonts) error = path.string() + ": " + error;
+  if (warning && !warning->empty()) *warning = path.string() + ": " + *warning;
   return fonts;
 }
 

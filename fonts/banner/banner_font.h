@@ -27,11 +27,15 @@ struct BannerFont {
 };
 
 // Reads every font of a library file (at most 34). A damaged library (no signature, a header
-// without its key, an invalid type, data beyond the file's end) is refused with a reason.
+// without its key, an invalid type or size) is refused with a reason. A library that ends
+// inside its last font is read up to the font before, and `warning` (when given) says where
+// it ends.
 std::optional<std::vector<BannerFont>> ReadLibrary(const std::filesystem::path& path,
-                                                   std::string& error);
+                                                   std::string& error,
+                                                   std::string* warning = nullptr);
 std::optional<std::vector<BannerFont>> ParseLibrary(const std::vector<uint8_t>& bytes,
-                                                    std::string& error);
+                                                    std::string& error,
+                                                    std::string* warning = nullptr);
 
 // A font to be written into a library: its symbols as rows of code page 437 cells.
 struct GridCell {

@@ -21,6 +21,7 @@
 #include "fonts/banner/layout.h"
 #include "fonts/banner/library_writer.h"
 #include "fonts/banner/output.h"
+#include "fonts/banner/output_file.h"
 #include "platform/cp437.h"
 
 extern char** environ;
@@ -104,28 +105,6 @@ std::optional<std::string> ReadFile(const std::string& path, std::string& error)
   return bytes;
 }
 
-// Writes the file under a name of its own beside the target and renames it into place, so a
-// failed write never leaves half a file under the target's name.
-bool WriteFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const std::string temp = path + ".oxbanner-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      error = "cannot write " + path;
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-
 std::string Extension(const std::string& path) {
   return Lower(std::filesystem::path(path).extension().string());
 }
@@ -185,6 +164,75 @@ std::string Utf8Of(char32_t c) {
   return out;
 }
 
+constexpr uint8_t kFirstNonAscii = 0x80;
+constexpr uint8_t kContinuationMask = 0xC0, kContinuation = 0x80;  // UTF-8's 10xxxxxx bytes
+
+// Text for the terminal: control characters (C0, DEL, C1) and bytes that are not UTF-8 are
+// shown as \xNN, so that no name from a file or a command line can drive the terminal.
+std::string Printable(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  constexpr uint8_t kSpace = 0x20, kDelete = 0x7F;
+  // Lead bytes of two, three and four byte sequences; C0h, C1h and F5h on are never UTF-8.
+  constexpr uint8_t kLead2 = 0xC2, kLead3 = 0xE0, kLead4 = 0xF0, kLastLead = 0xF4;
+  constexpr uint8_t kFirstNonC1 = 0xA0;  // after C2h: U+00A0
+  std::string out;
+  auto escape = [&](uint8_t b) {
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b < kSpace || b == kDelete) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    if (b < kFirstNonAscii) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080-U+009F).
+    const size_t length = b > kLastLead ? 0
+                          : b >= kLead4 ? 4
+                          : b >= kLead3 ? 3
+                          : b >= kLead2 ? 2
+                                        : 0;
+    bool whole = length > 0 && i + length <= text.size();
+    for (size_t k = 1; whole && k < length; ++k) {
+      whole = (static_cast<uint8_t>(text[i + k]) & kContinuationMask) == kContinuation;
+    }
+    if (whole && b == kLead2 && static_cast<uint8_t>(text[i + 1]) < kFirstNonC1) whole = false;
+    if (!whole) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// A font name (code page 437) as UTF-8 text; its control bytes are left for Printable.
+std::string FontNameText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto b = static_cast<uint8_t>(c);
+    out += b < kFirstNonAscii ? std::string(1, c) : pc::cp437::toUtf8(b);
+  }
+  return out;
+}
+
+// How many columns UTF-8 text takes (one for each character).
+size_t Columns(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<uint8_t>(c) & kContinuationMask) != kContinuation;
+  }));
+}
+
 const char* TypeName(uint8_t type) {
   return type == oxfonts::kOutlineFont ? "outline"
          : type == oxfonts::kColorFont ? "color"
@@ -237,8 +285,11 @@ class Command {
   }
 
  private:
+  // Every message goes out through here: the names in it may come from files.
+  void warn(const std::string& what) { s_.err << "oxbanner: " << Printable(what) << "\n"; }
+
   int fail(const std::string& why) {
-    s_.err << "oxbanner: " << why << "\n";
+    warn(why);
     return 1;
   }
 
@@ -249,12 +300,13 @@ class Command {
   }
 
   bool load() {
-    std::string error;
-    auto fonts = ReadLibrary(libraryPath(), error);
+    std::string error, warning;
+    auto fonts = ReadLibrary(libraryPath(), error, &warning);
     if (!fonts) {
       fail(error);
       return false;
     }
+    if (!warning.empty()) warn(warning + ", which is left out");
     fonts_ = std::move(*fonts);
     return true;
   }
@@ -275,8 +327,9 @@ class Command {
   int list() {
     if (!load()) return 1;
     for (const BannerFont& f : fonts_) {
-      std::string name = f.name;
-      name.resize(std::max<size_t>(name.size(), oxfonts::kMaxNameLength), ' ');
+      std::string name = Printable(FontNameText(f.name));
+      const size_t columns = Columns(name);
+      if (columns < oxfonts::kMaxNameLength) name.append(oxfonts::kMaxNameLength - columns, ' ');
       std::string type = TypeName(f.type);
       type.resize(8, ' ');
       s_.out << name << "  " << type << "spacing " << f.blanks << "  " << SymbolList(f) << "\n";
@@ -317,8 +370,8 @@ class Command {
     const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
     missing_utf8.insert(0, pc::cp437::toUtf8(missing));
     if (!missing_utf8.empty()) {
-      s_.err << "oxbanner: font " << font->name << " has no symbol for " << missing_utf8
-             << " (left out)\n";
+      warn("font " + FontNameText(font->name) + " has no symbol for " + missing_utf8 +
+           " (left out)");
     }
     if (!o_.output) {
       s_.out << TerminalText(canvas, !o_.plain);
@@ -328,16 +381,17 @@ class Command {
     const std::string ext = Extension(path);
     std::string error;
     const SauceInfo sauce{utf8.substr(0, 35), "oxbanner " + font->name, Today()};
-    if (ext == ".ans") return WriteFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
+    if (ext == ".ans")
+      return WriteOutputFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
     if (ext == ".txt") {
-      return WriteFile(path, TextFile(canvas, o_.utf8), error) ? 0 : fail(error);
+      return WriteOutputFile(path, TextFile(canvas, o_.utf8), error) ? 0 : fail(error);
     }
     if (ext == ".bin") {
       if (canvas.width() > kBinColumns) {
-        s_.err << "oxbanner: the picture is " << canvas.width()
-               << " columns wide; the .bin rows keep the first 80\n";
+        warn("the picture is " + std::to_string(canvas.width()) +
+             " columns wide; the .bin rows keep the first 80");
       }
-      return WriteFile(path, BinFile(canvas), error) ? 0 : fail(error);
+      return WriteOutputFile(path, BinFile(canvas), error) ? 0 : fail(error);
     }
     if (ext == ".png") return png(path, AnsiFile(canvas, sauce));
     return fail("cannot write " + path + ": the extension says no format (.ans, .bin, .txt, .png)");
@@ -348,15 +402,32 @@ class Command {
       return fail("cannot write " + path +
                   ": the ansilove program is not installed (Debian package ansilove)");
     }
-    char temp[] = "/tmp/oxbanner-XXXXXX.ans";
-    const int fd = mkstemps(temp, 4);
-    if (fd < 0) return fail("cannot make a temporary file for ansilove");
-    const bool written = write(fd, ansi.data(), ansi.size()) == static_cast<ssize_t>(ansi.size());
-    close(fd);
-    const int code = written ? RunProgram({std::string(kAnsilove), "-q", "-o", path, temp}) : -1;
-    std::remove(temp);
-    if (code != 0) return fail("ansilove could not draw " + path);
-    return 0;
+    // ansilove draws in a folder of our own; the picture then goes into place as every file
+    // oxbanner writes does.
+    std::string folder_template = (std::filesystem::temp_directory_path() / "oxbanner-XXXXXX");
+    if (!mkdtemp(folder_template.data()))
+      return fail("cannot make a temporary folder for ansilove");
+    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path ansi_file = folder / "banner.ans", png_file = folder / "banner.png";
+    std::string error;
+    const bool written = WriteOutputFile(ansi_file, ansi, error);
+    const int code = written ? RunProgram({std::string(kAnsilove), "-q", "-o", png_file.string(),
+                                           ansi_file.string()})
+                             : -1;
+    std::optional<std::string> picture;
+    if (code == 0) picture = ReadFile(png_file.string(), error);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!picture) return fail("ansilove could not draw " + path);
+    return WriteOutputFile(path, *picture, error) ? 0 : fail(error);
+  }
+
+  bool append(const std::vector<NewFont>& fonts) {
+    std::string error, warning;
+    const bool appended = AppendFonts(*o_.library, fonts, error, &warning);
+    if (!warning.empty()) warn(warning);
+    if (!appended) fail(error);
+    return appended;
   }
 
   int importFiglet() {
@@ -371,10 +442,11 @@ class Command {
                                      .substr(0, oxfonts::kMaxNameLength);
     auto font = FontFromFiglet(*figlet, name, error, notes);
     if (!font) return fail(o_.input + ": " + error);
-    if (!notes.empty()) s_.err << "oxbanner: " << o_.input << ": " << notes << "\n";
-    if (!AppendFonts(*o_.library, {*font}, error)) return fail(error);
-    s_.out << "font " << font->name << " (" << font->symbols.size() << " symbols) added to "
-           << *o_.library << "\n";
+    if (!notes.empty()) warn(o_.input + ": " + notes);
+    if (!append({*font})) return 1;
+    s_.out << Printable("font " + font->name + " (" + std::to_string(font->symbols.size()) +
+                        " symbols) added to " + *o_.library)
+           << "\n";
     return 0;
   }
 
@@ -385,7 +457,7 @@ class Command {
     if (!bytes) return fail(error);
     auto fonts = ReadFontSource(*bytes, error);
     if (!fonts) return fail(o_.input + ": " + error);
-    if (!AppendFonts(*o_.library, *fonts, error)) return fail(error);
+    if (!append(*fonts)) return 1;
     return 0;
   }
 
@@ -400,11 +472,12 @@ class Command {
     if (!font) return 1;
     const PreparedFont prepared(*font);
     std::string error;
-    return WriteFile(out, WriteFiglet(prepared, ext == ".tlf"), error) ? 0 : fail(error);
+    return WriteOutputFile(out, WriteFiglet(prepared, ext == ".tlf"), error) ? 0 : fail(error);
   }
 
   int usage(const std::string& why) {
-    s_.err << "oxbanner: " << why << "\n" << kUsage;
+    warn(why);
+    s_.err << kUsage;
     return 2;
   }
 
@@ -420,7 +493,7 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
               Streams streams) {
   Options o;
   auto usage = [&](const std::string& why) {
-    streams.err << "oxbanner: " << why << "\n" << kUsage;
+    streams.err << "oxbanner: " << Printable(why) << "\n" << kUsage;
     return 2;
   };
   bool options_end = false;

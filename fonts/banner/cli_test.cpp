@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,11 +11,14 @@
 
 #include "fonts/banner/font_source.h"
 #include "fonts/banner/library_writer.h"
+#include "fonts/banner/output_file.h"
+#include "fonts/banner/test_files.h"
 
 namespace oxbanner {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr const char* kSource = R"(font BOX block 1
 char H
@@ -31,6 +35,13 @@ char H
 :|E|
 ;|1|
 )";
+
+// A FIGlet font of one row whose only visible symbol is Q ("qq").
+std::string TinyFiglet() {
+  std::string flf = "flf2a$ 1 1 3 -1 0\n";
+  for (int c = 32; c <= 126; ++c) flf += (c == 'Q' ? "qq" : "") + std::string("@@\n");
+  return flf;
+}
 
 // A library of two fonts in a folder of its own.
 class BannerCommand : public ::testing::Test {
@@ -147,9 +158,7 @@ TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
 }
 
 TEST_F(BannerCommand, ImportsAndExportsFigletFonts) {
-  std::string flf = "flf2a$ 1 1 3 -1 0\n";
-  for (int c = 32; c <= 126; ++c) flf += (c == 'Q' ? "qq" : "") + std::string("@@\n");
-  std::ofstream(dir_ / "tiny.flf", std::ios::trunc) << flf;
+  testing::WriteAll(dir_ / "tiny.flf", TinyFiglet());
   EXPECT_EQ(run({"--import-figlet", path("tiny.flf"), "-l", path("lib.oxf"), "--name", "Tiny"}), 0)
       << err_.str();
   EXPECT_EQ(out_.str(), "font Tiny (1 symbols) added to " + path("lib.oxf") + "\n");
@@ -158,6 +167,180 @@ TEST_F(BannerCommand, ImportsAndExportsFigletFonts) {
   EXPECT_EQ(run({"--export-figlet", path("lib.oxf"), "box", path("box.tlf")}), 0) << err_.str();
   EXPECT_EQ(file("box.tlf").rfind("tlf2a", 0), 0u);
   EXPECT_EQ(run({"--export-figlet", path("lib.oxf"), "box", path("box.txt")}), 1);
+}
+
+TEST_F(BannerCommand, NamesAreShownWithControlCharactersEscaped) {
+  SymbolGrid x;
+  x.rows.push_back({{{'#'}}, false});
+  std::string error;
+  // A title-setting sequence, and code page 437 bytes that are C1 controls in Latin-1.
+  ASSERT_TRUE(AppendFonts(dir_ / "lib.oxf",
+                          {NewFont{"\x1B]2;pwn\x07", oxfonts::kBlockFont, 1, {{'X', x}}},
+                           NewFont{"\x90T\x9B", oxfonts::kBlockFont, 1, {{'X', x}}}},
+                          error))
+      << error;
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;
+  } cases[] = {
+      {{"--list"},
+       0,
+       "BOX           block   spacing 1  H i\n"
+       "GLOW          color   spacing 0  H\n"
+       "\\x1b]2;pwn\\x07  block   spacing 1  X\n"
+       "ÉT¢           block   spacing 1  X\n",
+       ""},
+      {{"-f", "\x1B]2;pwn\x07", "Xq"},
+       0,
+       "#\n",
+       "oxbanner: font \\x1b]2;pwn\\x07 has no symbol for q (left out)\n"},
+      {{"-f", "\x1B[2J", "X"},
+       1,
+       "",
+       "oxbanner: no font \\x1b[2J in " + path("lib.oxf") + " (oxbanner --list shows them)\n"},
+      {{"-f", "\x90t\x9b", "-o", path("\x1B[2J.doc"), "X"},
+       1,
+       "",
+       "oxbanner: cannot write " + path("\\x1b[2J.doc") +
+           ": the extension says no format (.ans, .bin, .txt, .png)\n"},
+      {{"--nope\x9B\xC2\x9B"}, 2, "", "oxbanner: unknown option --nope\\x9b\\xc2\\x9b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find("usage:")), c.err);
+  }
+}
+
+TEST_F(BannerCommand, ALibraryCutShortIsReadUpToItsLastWholeFont) {
+  const std::string whole = file("lib.oxf");
+  std::string error;
+  const auto fonts = ReadLibrary(dir_ / "lib.oxf", error);
+  ASSERT_TRUE(fonts) << error;
+  const size_t second = oxfonts::kFirstFontPosition + oxfonts::kHeaderSize +
+                        fonts->front().data.size();  // GLOW's header
+  ASSERT_EQ(whole.substr(second, oxfonts::kHeaderKeySize), "\x55\xAA\x00\xFF"s);
+  const std::string cut_in_font_2 =
+      "oxbanner: " + path("lib.oxf") + ": the library ends inside font 2, which is left out\n";
+  struct Case {
+    size_t length;
+    std::string out, err;
+  } cases[] = {
+      {whole.size() - 1, "BOX           block   spacing 1  H i\n", cut_in_font_2},
+      {second + oxfonts::kHeaderSize, "BOX           block   spacing 1  H i\n", cut_in_font_2},
+      {second + oxfonts::kHeaderSize - 1, "BOX           block   spacing 1  H i\n", cut_in_font_2},
+      {second + 1, "BOX           block   spacing 1  H i\n", cut_in_font_2},
+      {second, "BOX           block   spacing 1  H i\n", ""},
+      {oxfonts::kFirstFontPosition + 100, "",
+       "oxbanner: " + path("lib.oxf") + ": the library ends inside font 1, which is left out\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    testing::WriteAll(dir_ / "lib.oxf", whole.substr(0, c.length));
+    EXPECT_EQ(run({"--list"}), 0);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), c.err);
+  }
+  // The banner is drawn with the whole fonts.
+  testing::WriteAll(dir_ / "lib.oxf", whole.substr(0, whole.size() - 1));
+  EXPECT_EQ(run({"i"}), 0);
+  EXPECT_EQ(out_.str(), "█\n█\n█\n");
+
+  // An import writes the library with the font editor's code: a font whose data was cut keeps
+  // its place, its missing end blank; a header cut short is refused and nothing changes.
+  testing::WriteAll(dir_ / "tiny.flf", TinyFiglet());
+  const std::vector<std::string> import = {"--import-figlet", path("tiny.flf"), "-l",
+                                           path("lib.oxf")};
+  EXPECT_EQ(run(import), 0);
+  EXPECT_EQ(err_.str(), "oxbanner: " + path("lib.oxf") + ": the library ends inside font 2\n");
+  EXPECT_EQ(run({"--list"}), 0);
+  EXPECT_EQ(out_.str(),
+            "BOX           block   spacing 1  H i\n"
+            "GLOW          color   spacing 0  H\n"
+            "TINY          block   spacing 0  Q\n");
+  const std::string header_cut = whole.substr(0, second + 1);
+  testing::WriteAll(dir_ / "lib.oxf", header_cut);
+  EXPECT_EQ(run(import), 1);
+  EXPECT_EQ(file("lib.oxf"), header_cut);
+}
+
+TEST_F(BannerCommand, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  testing::WriteAll(dir_ / "victim", "precious");
+  const std::vector<std::string> commands[] = {
+      {"-o", path("x.ans"), "Hi"},
+      {"-o", path("x.txt"), "Hi"},
+      {"--export-figlet", path("lib.oxf"), "box", path("x.flf")},
+  };
+  for (const auto& args : commands) {
+    const fs::path out = args[args.size() == 3 ? 1 : 3];
+    SCOPED_TRACE(out.string());
+    fs::create_symlink(dir_ / "victim",
+                       out.string() + std::string(kTempMark) + std::to_string(getpid()));
+    EXPECT_EQ(run(args), 0) << err_.str();
+    EXPECT_EQ(file("victim"), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+    EXPECT_NE(file(out.filename().string()), "");
+  }
+}
+
+// Every command that writes, on a disk that fills up and under a cap on file size (a write
+// fault): the command fails, the file it wrote is as it was, and no temporary file is left.
+TEST_F(BannerCommand, AFailedWriteLeavesNoTemporaryFile) {
+  const fs::path disk = dir_ / "disk", capped = dir_ / "capped";
+  fs::create_directory(disk);
+  fs::create_directory(capped);
+  struct SmallDisk {
+    const fs::path& at;
+    const bool mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
+    ~SmallDisk() {
+      if (mounted) umount2(at.c_str(), MNT_DETACH);
+    }
+  } small_disk{disk};
+  const bool mounted = small_disk.mounted;
+  testing::WriteAll(dir_ / "tiny.flf", TinyFiglet());
+  const std::vector<std::string> commands[] = {
+      {"-w", "0", "-o", "x.ans", std::string(100, 'H')},
+      {"--export-figlet", "lib.oxf", "box", "x.flf"},
+      {"--import-figlet", path("tiny.flf"), "-l", "lib.oxf"},
+  };
+  for (const bool full_disk : {false, true}) {
+    if (full_disk && !mounted) {
+      std::cerr << "no full disk cases: a small tmpfs cannot be mounted here\n";
+      continue;
+    }
+    const fs::path folder = full_disk ? disk : capped;
+    for (std::vector<std::string> args : commands) {
+      SCOPED_TRACE(args[0] + (full_disk ? " on a full disk" : " under a file size cap"));
+      fs::copy_file(dir_ / "lib.oxf", folder / "lib.oxf", fs::copy_options::overwrite_existing);
+      for (std::string& a : args) {
+        if (a == "x.ans" || a == "x.flf" || a == "lib.oxf") a = (folder / a).string();
+      }
+      const std::string library = testing::ReadAll(folder / "lib.oxf");
+      std::vector<std::string> before = testing::TempFolder::namesIn(folder);
+      int code = 0;
+      if (full_disk) {
+        // The rest of the disk is taken.
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) {
+        }
+        filler.close();
+        before = testing::TempFolder::namesIn(folder);
+        code = run(args);
+        fs::remove(disk / "filler");
+        std::erase(before, "filler");
+      } else {
+        testing::FileSizeCap cap(library.size() + 16);
+        code = run(args);
+      }
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(err_.str().substr(0, 10), "oxbanner: ");
+      EXPECT_EQ(testing::TempFolder::namesIn(folder), before);
+      EXPECT_EQ(testing::ReadAll(folder / "lib.oxf"), library);
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ constexpr uint16_t kBlankCell = 0x0720;
 // grid still has room for its '&' mark.
 constexpr int kGridColumns = oxfonts::kGridWidth + 1;
 constexpr int kGridRows = oxfonts::kGridHeight;
+// Enough for each "Press [ENTER]" a failed run shows; a run still waiting after them is ended.
+constexpr int kEnterPresses = 4;
 
 struct Outcome {
   bool written = false;
@@ -141,7 +143,7 @@ std::optional<std::filesystem::path> FindCaseless(const std::filesystem::path& p
 }  // namespace
 
 bool AppendFonts(const std::filesystem::path& library, const std::vector<NewFont>& fonts,
-                 std::string& error) {
+                 std::string& error, std::string* warning) {
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(library, ec);
   if (ec || !full.has_filename()) {
@@ -151,7 +153,8 @@ bool AppendFonts(const std::filesystem::path& library, const std::vector<NewFont
   // DOS finds the library whatever the case of its name.
   const std::optional<std::filesystem::path> present = FindCaseless(full);
   const bool existed = present.has_value();
-  if (existed && !ReadLibrary(*present, error)) return false;  // a damaged library is not touched
+  // A damaged library is not touched.
+  if (existed && !ReadLibrary(*present, error, warning)) return false;
 
   pc::MachineConfig config;
   config.drive_c = full.parent_path();
@@ -198,6 +201,9 @@ bool AppendFonts(const std::filesystem::path& library, const std::vector<NewFont
       // The editor's code reported a file fault on its screen (and may wait for Enter).
       outcome.error = "writing " + full.string() + " failed: " + ScreenText(harness);
     }
+    // A failed rewrite waits for Enter before it removes its temporary fonts file: the key is
+    // pressed for the user, so that the run ends as the editor's code ends it.
+    for (int n = 0; n < kEnterPresses && harness.running(); ++n) harness.press(pc::scan::kEnter);
   }
   // DOS writes names in capitals: the library goes back under the name it was asked for.
   if (std::optional<std::filesystem::path> found = FindCaseless(full); found && *found != full) {

@@ -14,8 +14,10 @@ namespace oxbanner {
 
 // Appends the fonts in order (a missing library is created first and removed again when
 // nothing could be written). True on success; otherwise `error` says why and names the first
-// symbol that does not fit, and the fonts appended before it stay.
+// symbol that does not fit, and the fonts appended before it stay. `warning` (when given) tells
+// of a library that ends inside its last font: the font editor's code, which writes the
+// library, keeps such a font with its missing end blank, or refuses a header cut short.
 bool AppendFonts(const std::filesystem::path& library, const std::vector<NewFont>& fonts,
-                 std::string& error);
+                 std::string& error, std::string* warning = nullptr);
 
 }  // namespace oxbanner

@@ -276,11 +276,18 @@ try {
     await page.evaluate(() => window.ox.stored());
   });
 
-  await step('after a reload drive C: still holds the library and the capture', async () => {
+  await step('a file the user chooses lands on drive C:', async () => {
+    await page.setInputFiles('#pick', { name: 'mine.oxf', mimeType: 'application/octet-stream', buffer: library });
+    await page.waitForFunction(() => window.ox.files().some((f) => f.name === 'MINE.OXF'));
+    assert.ok(Buffer.from(await page.evaluate(() => window.ox.readFile('MINE.OXF'))).equals(library));
+    await page.evaluate(() => window.ox.stored());
+  });
+
+  await step('after a reload drive C: still holds the library, the capture and the chosen file', async () => {
     await page.reload();
     await waitForText(kPrompt, 60000);
     const names = (await page.evaluate(() => window.ox.files())).map((f) => f.name);
-    assert.ok(names.includes(capture), names.join(' '));
+    assert.ok(names.includes(capture) && names.includes('MINE.OXF'), names.join(' '));
     const again = Buffer.from(await page.evaluate(() => window.ox.readFile('DEMO.OXF')));
     assert.ok(again.equals(library));
   });

@@ -186,13 +186,18 @@ void WebHost::present(pc::Machine& m) {
 
 void WebHost::sound(pc::Machine& m) {
   const auto& tones = m.speaker().tones();
-  // Tones that began and ended while the program ran without waiting still sound, as blips.
+  if (tones.size() < tones_seen_) tones_seen_ = heard_sounding_ = 0;  // the record was cleared
+  // Tones that began and ended while the program ran without waiting still sound, as blips; one
+  // already heard while it sounded does not sound again.
   for (; tones_seen_ < tones.size(); ++tones_seen_) {
     const pc::Tone& t = tones[tones_seen_];
-    if (t.end_ns != pc::Tone::kSounding) oxPageBeep(static_cast<int>(t.hz), t.durationMs());
+    if (t.end_ns == pc::Tone::kSounding) break;
+    if (tones_seen_ + 1 != heard_sounding_)
+      oxPageBeep(static_cast<int>(t.hz), static_cast<int>(t.durationMs()));
   }
-  if (!tones.empty() && tones.back().end_ns == pc::Tone::kSounding) --tones_seen_;
-  const uint32_t hz = m.speaker().sounding() && !tones.empty() ? tones.back().hz : 0;
+  const bool sounding = m.speaker().sounding() && tones_seen_ < tones.size();
+  if (sounding) heard_sounding_ = tones_seen_ + 1;
+  const uint32_t hz = sounding ? tones[tones_seen_].hz : 0;
   if (hz != sounding_hz_) oxPageTone(static_cast<int>(hz));
   sounding_hz_ = hz;
 }

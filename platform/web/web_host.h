@@ -32,6 +32,7 @@ class WebHost : public pc::Host {
   double real_base_ms_ = 0;
   uint64_t virtual_base_ = 0;
   size_t tones_seen_ = 0;
+  size_t heard_sounding_ = 0;  // 1 + the index of the tone last heard while it sounded
   uint32_t sounding_hz_ = 0;
 };
 

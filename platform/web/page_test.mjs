@@ -291,6 +291,13 @@ try {
     const again = Buffer.from(await page.evaluate(() => window.ox.readFile('DEMO.OXF')));
     assert.ok(again.equals(library));
   });
+  await step('once loaded, the page comes up without the network', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.reload();
+    await waitForText(kPrompt, 60000);
+    await context.setOffline(false);
+  });
   assert.deepEqual(errors, []);
 } catch (e) {
   console.log(`The page's console:\n${consoleLines.slice(-30).join('\n')}`);

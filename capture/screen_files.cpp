@@ -224,8 +224,8 @@ std::string attributeSequence(uint16_t to, uint16_t from) {
 std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
   const size_t longest_row =
       kLongestRowStart + size_t(columns) * (kLongestSequence + 1) + kAnsiEnd.size() + kCrLf.size();
-  const auto buffer =
-      std::make_unique_for_overwrite<char[]>(kAnsiStart.size() + size_t(rows) * longest_row);
+  // Left uninitialised (as make_unique_for_overwrite, which not every library has, would).
+  const std::unique_ptr<char[]> buffer(new char[kAnsiStart.size() + size_t(rows) * longest_row]);
   char* at = put(buffer.get(), kAnsiStart);
   for (int r = 0; r < rows; ++r) {
     at = putRowStart(at, r + 1);
@@ -248,8 +248,7 @@ std::string ansiText(std::span<const uint16_t> cells, int columns, int rows) {
 }
 
 std::string asciiText(std::span<const uint16_t> cells, int columns, int rows) {
-  const auto buffer =
-      std::make_unique_for_overwrite<char[]>(size_t(rows) * (size_t(columns) + kCrLf.size()));
+  const std::unique_ptr<char[]> buffer(new char[size_t(rows) * (size_t(columns) + kCrLf.size())]);
   char* at = buffer.get();
   for (int r = 0; r < rows; ++r) {
     const std::span<const uint16_t> row = cells.subspan(size_t(r) * columns, columns);

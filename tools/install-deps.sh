@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks: this is the one list. `install-deps.sh run`
-# installs only what building the programs needs; `install-deps.sh package` also what building
-# and checking the Debian package needs; `install-deps.sh test` (the default) also what the
-# tests use.
+# installs only what building the programs needs; `install-deps.sh web` also what building the
+# web page needs; `install-deps.sh package` what building and checking the Debian package needs;
+# `install-deps.sh test` (the default) all that and what the tests use.
 set -euo pipefail
 purpose=${1:-test}
 need=()
@@ -23,7 +23,16 @@ if [ "$purpose" = package ] || [ "$purpose" = test ]; then
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v lintian >/dev/null || need+=(lintian)
 fi
+if [ "$purpose" = web ] || [ "$purpose" = test ]; then
+  # The web page: Emscripten (which runs on Debian's acorn) and the console font it shows.
+  command -v emcc >/dev/null || need+=(emscripten)
+  [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
+  [ -f /usr/share/consolefonts/default8x16.psf.gz ] || need+=(console-data)
+fi
 if [ "$purpose" = test ]; then
+  # The web page's test drives Debian's Chromium.
+  command -v chromium >/dev/null || need+=(chromium)
+  command -v npm >/dev/null || need+=(npm)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
@@ -65,4 +74,10 @@ if [ ${#need[@]} -gt 0 ]; then
   echo "Installing with apt-get: ${need[*]}"
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${need[@]}"
+fi
+# playwright-core (the browser driver of the web page's test) comes from npm into the build tree.
+if [ "$purpose" = test ] && [ ! -d build-web/npm/node_modules/playwright-core ]; then
+  echo "Installing playwright-core with npm into build-web/npm"
+  mkdir -p build-web/npm
+  npm install --prefix build-web/npm --no-audit --no-fund --silent playwright-core@1.66
 fi

@@ -118,8 +118,9 @@ bool KeyAt(const uint8_t* p, const uint8_t* end) {
          std::memcmp(p, kHeaderKey.data(), kHeaderKeySize) == 0;
 }
 
-// The first key among the candidates at `base` plus each set bit of `mask`.
-const uint8_t* KeyAmong(uint64_t mask, const uint8_t* base, const uint8_t* end) {
+// The first key among the candidates at `base` plus each set bit of `mask` (unused where the
+// processor has no vector filter, as in WebAssembly).
+[[maybe_unused]] const uint8_t* KeyAmong(uint64_t mask, const uint8_t* base, const uint8_t* end) {
   for (; mask != 0; mask &= mask - 1) {
     const uint8_t* p = base + std::countr_zero(mask);
     if (KeyAt(p, end)) return p;

@@ -8,6 +8,7 @@
 #include "platform/dos/exec.h"
 #include "platform/dos/state.h"
 #include "platform/core/interrupts.h"
+#include "platform/machine/host.h"
 #include "platform/machine/process_control.h"
 
 namespace pc {
@@ -111,6 +112,12 @@ class InDosCount {
   bool counted_;
 };
 
+// The calls after which every file on the drives is whole and in place.
+bool changesFiles(uint8_t fn) {
+  return fn == dos_fn::kClose || fn == dos_fn::kRename || fn == dos_fn::kDelete ||
+         fn == dos_fn::kMakeDir || fn == dos_fn::kRemoveDir;
+}
+
 }  // namespace
 
 Dos::Dos(Machine& m) : m_(m), impl_(std::make_unique<Impl>(m)) {
@@ -213,6 +220,7 @@ void Dos::service(Regs& r) {
     return c.fail(dos_error::kInvalidFunction);
   }
   f->handler(c);
+  if (changesFiles(fn) && !r.carry()) m_.host().filesChanged();
   impl_->fs.failFolderReads(folder_read_error_);
 }
 

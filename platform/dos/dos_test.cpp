@@ -291,6 +291,47 @@ TEST(Dos, RenameReplacingSwapsTheFileInOneStep) {
   EXPECT_FALSE(h.fileExists("LIB.$$$"));
 }
 
+// A host that keeps drive C: elsewhere (the web page's browser storage) hears of every call
+// that leaves the files whole, and of no other: not while a file is still open for writing,
+// not after a call that failed.
+TEST(Dos, TellsTheHostWhenTheFilesAreWholeAgain) {
+  struct CountingHost : Host {
+    int changes = 0;
+    void filesChanged() override { ++changes; }
+  };
+  Harness h;
+  runProgram(h, [](Process& p) {
+    CountingHost counter;
+    Host& before = p.machine().host();
+    p.machine().setHost(&counter);
+    DosCalls dos(p);
+    uint16_t handle = 0;
+    const struct {
+      const char* step;
+      std::function<bool()> call;
+      int changes_after;
+    } kSteps[] = {
+        {"create",
+         [&] {
+           const DosResult r = dos.create("A.TXT");
+           handle = r.value;
+           return r.ok;
+         },
+         0},
+        {"close", [&] { return dos.close(handle).ok; }, 1},
+        {"rename", [&] { return dos.rename("A.TXT", "B.TXT").ok; }, 2},
+        {"delete", [&] { return dos.remove("B.TXT").ok; }, 3},
+        {"failed delete", [&] { return !dos.remove("B.TXT").ok; }, 3},
+    };
+    for (const auto& s : kSteps) {
+      EXPECT_TRUE(s.call()) << s.step;
+      EXPECT_EQ(counter.changes, s.changes_after) << s.step;
+    }
+    p.machine().setHost(&before);
+    return 0;
+  });
+}
+
 // Files the DOS calls create, replace or remove stay the ones named: a symbolic link planted at
 // a name is never written through, whatever DOS version the machine reports.
 TEST(Dos, CreatingNeverFollowsALinkAtTheName) {

@@ -19,6 +19,9 @@ class Host {
   virtual void idle(Machine& m, Wait why, uint64_t deadline_ns);
   // Bytes the programs write to DOS standard output when MachineConfig::host_stdout is set.
   virtual void standardOutput(std::string_view bytes);
+  // DOS closed, renamed or deleted a file, or made or removed a folder: a host that keeps the
+  // drives' folders somewhere else stores them now, when every file is whole.
+  virtual void filesChanged() {}
 };
 
 }  // namespace pc

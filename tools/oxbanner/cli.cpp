@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/core/cp437.h"
+#include "platform/terminal/command_voice.h"
 #include "tools/oxbanner/banner_font.h"
 #include "tools/oxbanner/figlet.h"
 #include "tools/oxbanner/figlet_banner.h"
@@ -23,8 +25,6 @@
 #include "tools/oxbanner/library_writer.h"
 #include "tools/oxbanner/output.h"
 #include "tools/oxbanner/output_file.h"
-#include "platform/core/cp437.h"
-#include "platform/terminal/command_voice.h"
 
 extern char** environ;
 
@@ -447,16 +447,16 @@ class Command {
     if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
     FigOptions options = o_.figlet;
     options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
-    const FigPicture picture = DrawFigText(*font, *given, options);
+    const std::string picture = DrawFigText(*font, *given, options);
     if (!o_.output) {
-      s_.out << FigTerminalText(picture);
+      s_.out << picture;
       return 0;
     }
     // The files as for library fonts; code page 437 holds fewer characters than the terminal.
     const std::string& out = *o_.output;
     const std::string ext = Extension(out);
     if (ext == ".txt" && o_.utf8) {
-      return WriteOutputFile(out, FigTerminalText(picture), error) ? 0 : fail(error);
+      return WriteOutputFile(out, picture, error) ? 0 : fail(error);
     }
     int unmapped = 0;
     const Canvas canvas = FigCanvas(picture, unmapped);

@@ -57,7 +57,7 @@ std::optional<std::string> Output(const std::vector<std::string>& args,
 }
 
 std::string Draw(const FigFont& font, std::string_view text, FigOptions options = {}) {
-  return FigTerminalText(DrawFigText(font, text, options));
+  return DrawFigText(font, text, options);
 }
 
 FigFont Load(const fs::path& path) {

@@ -510,10 +510,8 @@ class Command {
   int importFiglet() {
     if (!o_.library) return usage("'--import-figlet' needs '-l LIBRARY'");
     std::string error, notes;
-    auto bytes = ReadFile(o_.input, error);
-    if (!bytes) return fail(error);
-    auto figlet = ReadFiglet(*bytes, error);
-    if (!figlet) return fail(o_.input + ": " + error);
+    const std::optional<FigFont> figlet = LoadFigletFont(o_.input, error);
+    if (!figlet) return fail(error);
     std::string name = o_.name ? *o_.name
                                : Upper(std::filesystem::path(o_.input).stem().string())
                                      .substr(0, oxfonts::kMaxNameLength);

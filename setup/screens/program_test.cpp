@@ -14,6 +14,7 @@
 #include "platform/devices/video.h"
 #include "platform/services/video_calls.h"
 #include "setup/screens/keyboard_hook.h"
+#include "setup/screens/screen_session_test.h"
 #include "setup/screens/startup.h"
 #include "tools/mkeditor/editor_image.h"
 
@@ -33,29 +34,16 @@ std::string firstRows(const pc::Harness& h, int n) {
   return all.substr(0, at);
 }
 
-struct Session {
-  pc::Harness h;
-  mkeditor::EditorImage image;
+// A run with what the program must give back when it ends: the keyboard vector and the files.
+struct Session : testing::ScreenSession {
   pc::FarPtr keyboard_vector;
   uint16_t open_files = 0;
   explicit Session(const mkeditor::EditorSettings& settings = {}, pc::MachineConfig config = {})
-      : h(config), image(mkeditor::buildEditor(settings)) {
-    h.writeFile(kExe, asText(image.bytes));
+      : ScreenSession(settings, config) {
     keyboard_vector = h.machine().vector(pc::irq::kKeyboard);
     open_files = h.machine().dos().openFileCount();
   }
   void start(std::string_view tail = "") { h.start(oxsetupProgram(), tail); }
-  std::string file() const { return h.readFile(kExe); }
-  bool fileUnchanged() const { return file() == asText(image.bytes); }
-  // Positions where the file now differs from the one the session began with.
-  std::set<size_t> changedBytes() const {
-    const std::string now = file();
-    std::set<size_t> out;
-    for (size_t i = 0; i < now.size() && i < image.bytes.size(); ++i) {
-      if (static_cast<uint8_t>(now[i]) != image.bytes[i]) out.insert(i);
-    }
-    return out;
-  }
 };
 
 constexpr const char* kMainMenu =

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/core/cpu.h"
@@ -399,6 +402,33 @@ TEST(OxSetup, ReadOnlyExecutableIsRefusedAsNotFound) {
   EXPECT_EQ(s.h.exitCode(), 0);
   EXPECT_EQ(s.h.row(6).substr(0, 16), "File not found. ");
   EXPECT_TRUE(s.fileUnchanged());
+}
+
+// A name that is not a plain file is never opened for reading: a FIFO would block the run and
+// lose what a writer sends, and neither it nor a folder may be removed or replaced.
+TEST(OxSetup, ExecutableThatIsAFifoOrAFolderIsRefusedAndLeftInPlace) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const fs::path exe = s.h.root() / kExe;
+    fs::remove(exe);
+    c.make(exe);
+    s.start();
+    s.h.type("\r");
+    EXPECT_EQ(s.h.exitCode(), 0);
+    EXPECT_EQ(s.h.row(6).substr(0, 16), "File not found. ");
+    EXPECT_EQ(fs::symlink_status(exe).type(), c.type);
+  }
 }
 
 TEST(OxSetup, DisplayProbeFindsTheTallestRowsAndRestoresTheStartUpMode) {

@@ -31,9 +31,6 @@ std::optional<NewFont> FontFromFiglet(const FigFont& figlet, std::string_view na
 // font (UTF-8) that figlet and toilet render, at full width, exactly as the banner layout does.
 std::string WriteFiglet(const PreparedFont& font, bool toilet);
 
-// UTF-8 text as code points; text that is not UTF-8 is read as Latin-1, byte for byte.
-std::u32string DecodeText(std::string_view text);
-
 // The ASCII character nearest to a code page 437 character.
 char NearestAscii(uint8_t ch);
 

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "platform/core/cp437.h"
-#include "tools/oxbanner/figlet.h"
 
 namespace oxbanner {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/cp437.h"
-#include "tools/oxbanner/figlet.h"
 
 namespace oxbanner {
 

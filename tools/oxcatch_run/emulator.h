@@ -1,7 +1,11 @@
 // The command's screen as its terminal shows it. libvterm's parser and terminal state (cursor,
 // modes, margins, pen) draw onto rows of our own: a line feed at the bottom turns a table of
-// rows instead of moving every cell, so the screen keeps pace with the terminal. Everything
-// fed passes the feed guard first, so no input can break the parser.
+// rows instead of moving every cell, so the screen keeps pace with the terminal. Runs of text
+// in characters of one column that never combine (ASCII, Latin letters, box characters), most
+// of what commands write, go straight onto the rows while nothing in the terminal's state
+// (insert mode, another character set, a wrap due) would change them; libvterm then takes only
+// the cursor's move and the run's last character. Everything fed passes the
+// feed guard first, so no input can break the parser.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -27,9 +31,13 @@ struct EmulatedCell {
 };
 inline constexpr char32_t kWideRight = 0xFFFFFFFF;
 
+// How plain text reaches the rows: kDirect as above, kLibvterm every character through
+// libvterm's state (the reference the direct path must match).
+enum class TextPath { kDirect, kLibvterm };
+
 class Emulator {
  public:
-  Emulator(int rows, int columns);
+  Emulator(int rows, int columns, TextPath text_path = TextPath::kDirect);
   ~Emulator();
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
@@ -59,6 +67,10 @@ class Emulator {
   };
   EmulatedCell* rowCells(int row);
   const EmulatedCell* rowCells(int row) const;
+  void draw(EmulatedCell& cell, char32_t character, char32_t accent) const;
+  // Draws a run of narrow characters straight onto the rows as far as it safely can and moves
+  // libvterm's cursor past them: the bytes drawn, the rest left for libvterm.
+  size_t drawText(std::string_view run, int characters);
   void blank(int row, int from, int to);
   void scroll(int top, int bottom, int downward);
   void reset(Buffer& buffer) const;
@@ -74,6 +86,12 @@ class Emulator {
   int cursor_row_ = 0;
   int cursor_column_ = 0;
   std::array<char32_t, 6> last_glyph_{};  // the last character drawn, for REP
+  const TextPath text_path_;
+  // Whether libvterm may owe a wrap: its last character went into the last column and the
+  // cursor has not moved from there since (or a resize left it unknown).
+  bool wrap_due_ = false;
+  int wrap_row_ = -1;
+  int wrap_column_ = -1;
 };
 
 }  // namespace oxcatch_run

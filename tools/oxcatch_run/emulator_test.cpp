@@ -120,12 +120,20 @@ TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
       {"a character set libvterm does not know", "\x1b/[\x1bo", 25, 80, "b\x1b[b"},
       {"a C1 control as UTF-8, which libvterm gave a width of -1", "\xc2\x91\xc2\x9b", 25, 80,
        "\xc2\x85"},
+      {"a cursor saved where the screen no longer reaches",
+       "\x1b[20;70H\x1b"
+       "7",
+       5, 40,
+       "\x1b"
+       "8"},
   };
   for (const auto& c : cases) {
     Emulator e(25, 80);
     e.feed(c.before);
     e.resize(c.rows, c.columns);
     e.feed(c.after);
+    EXPECT_LT(e.cursorRow(), c.rows) << c.what;
+    EXPECT_LT(e.cursorColumn(), c.columns) << c.what;
     e.feed("\x1b[m\x1b[H\x1b[2Kmarker");
     const Screen s = e.screen();
     ASSERT_EQ(s.cells.size(), size_t(c.rows) * c.columns) << c.what;

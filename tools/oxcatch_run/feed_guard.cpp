@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <vector>
 
 namespace oxcatch_run {
 namespace {
@@ -43,31 +42,32 @@ bool startsString(char c) {
 
 // The concealment (1 or 0) an SGR sequence's parameters leave after `now`.
 int concealmentAfter(std::string_view parameters, int now) {
-  std::vector<int> words;
+  // After 38, 48 or 58 the next word says how many words of a colour follow (as libvterm
+  // reads them), which are no attributes.
+  bool extended = false;
+  int skip = 0;
   size_t at = 0;
   for (;;) {
     const size_t end = std::min(parameters.find(';', at), parameters.size());
     // A word's colon parts belong to it: its value is the first.
-    int value = 0;
+    int w = 0;
     for (size_t i = at; i < end && parameters[i] >= '0' && parameters[i] <= '9'; ++i) {
-      value = value * 10 + (parameters[i] - '0');
+      w = w * 10 + (parameters[i] - '0');
     }
-    words.push_back(value);
+    if (extended) {
+      extended = false;
+      if (w == kSgrIndexedColour) skip = kIndexedColourWords - 1;
+      if (w == kSgrDirectColour) skip = kDirectColourWords - 1;
+    } else if (skip > 0) {
+      --skip;
+    } else {
+      if (w == 0 || w == kSgrReveal) now = 0;
+      if (w == kSgrConceal) now = 1;
+      extended = std::find(std::begin(kSgrExtendedColours), std::end(kSgrExtendedColours), w) !=
+                 std::end(kSgrExtendedColours);
+    }
     if (end == parameters.size()) break;
     at = end + 1;
-  }
-  for (size_t i = 0; i < words.size(); ++i) {
-    const int w = words[i];
-    if (w == 0 || w == kSgrReveal) now = 0;
-    if (w == kSgrConceal) now = 1;
-    for (int extended : kSgrExtendedColours) {
-      if (w == extended && i + 1 < words.size()) {
-        if (words[i + 1] == kSgrIndexedColour)
-          i += kIndexedColourWords;
-        else if (words[i + 1] == kSgrDirectColour)
-          i += kDirectColourWords;
-      }
-    }
   }
   return now;
 }
@@ -87,7 +87,7 @@ void FeedGuard::controlInSequence(char c, Sink& sink) {
     state_ = State::kGround;
   } else if (c != 0 && c != kDelete && state_ != State::kString) {
     // The emulator carries out a control in the middle of a sequence and goes on with it.
-    sink.write(std::string_view(&c, 1));
+    sink.text(std::string_view(&c, 1));
   } else if (state_ == State::kString && c == kBell) {
     state_ = State::kGround;
   }
@@ -109,7 +109,7 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
     sink.repeat(std::max(count, 1));
     return;
   }
-  sink.write(pending_);
+  sink.sequence(pending_);
   if (final_byte == 'm' && plain_csi) {
     const int after =
         concealmentAfter(std::string_view(pending_).substr(2, pending_.size() - 3), concealed_);
@@ -163,8 +163,8 @@ void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
       continue;
     }
     if (c1_control) {
-      if (i > from) sink.write(text.substr(from, i - from));
-      sink.write(kReplacementCharacter);
+      if (i > from) sink.text(text.substr(from, i - from));
+      sink.text(kReplacementCharacter);
       from = i += 2;
       continue;
     }
@@ -174,11 +174,11 @@ void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
       break;
     }
     // Not UTF-8: the replacement character, for each byte that starts nothing.
-    if (i > from) sink.write(text.substr(from, i - from));
-    sink.write(kReplacementCharacter);
+    if (i > from) sink.text(text.substr(from, i - from));
+    sink.text(kReplacementCharacter);
     from = ++i;
   }
-  if (text.size() > from) sink.write(text.substr(from));
+  if (text.size() > from) sink.text(text.substr(from));
 }
 
 void FeedGuard::feed(std::string_view bytes, Sink& sink) {

@@ -27,8 +27,9 @@ ScreenKeeper::~ScreenKeeper() {
 }
 
 void ScreenKeeper::wake() {
-  if (!sleeping_.load()) return;
-  { std::lock_guard lock(mutex_); }  // the thread is in its wait, or sees the new bytes first
+  // The first to see the thread asleep wakes it; the others go on.
+  if (!sleeping_.exchange(false)) return;
+  std::lock_guard lock(mutex_);  // the thread is in its wait, or sees the new bytes first
   work_.notify_one();
 }
 
@@ -64,50 +65,64 @@ void ScreenKeeper::resize(int rows, int columns) {
 
 void ScreenKeeper::drain(std::unique_lock<std::mutex>& lock) {
   const uint64_t written = written_.load();
-  if (fed_.load() == written && resizes_.empty()) return;
+  const auto drained = [&] { return fed_.load() == written && resizes_.empty() && !busy_; };
+  if (drained()) return;
   ++waiters_;
   work_.notify_one();
-  done_.wait(lock, [&] { return fed_.load() == written && resizes_.empty(); });
+  done_.wait(lock, drained);
   --waiters_;
 }
 
 void ScreenKeeper::withScreen(const std::function<void(const Emulator&)>& use) {
-  std::unique_lock lock(mutex_);
-  drain(lock);
+  {
+    std::unique_lock lock(mutex_);
+    drain(lock);
+  }
+  std::lock_guard screen(screen_mutex_);
   use(emulator_);
 }
 
 void ScreenKeeper::run() {
   std::unique_lock lock(mutex_);
   uint64_t fed = 0;
+  std::deque<Resize> resizes;
+  const auto due = [&] {
+    const uint64_t queued = written_.load() - fed;
+    return stop_ || !resizes_.empty() || queued >= wake_bytes_ || (waiters_ > 0 && queued > 0);
+  };
   for (;;) {
-    const auto due = [&] {
-      const uint64_t queued = written_.load() - fed;
-      return stop_ || !resizes_.empty() || queued >= wake_bytes_ || (waiters_ > 0 && queued > 0);
-    };
-    if (!due()) {
-      // sleeping_ goes up before the last look at written_, and feed() stores written_ before
-      // it looks at sleeping_: one of the two sees the other.
+    // sleeping_ goes up before the last look at written_, and feed() stores written_ before
+    // it looks at sleeping_: one of the two sees the other.
+    while (!due()) {
       sleeping_.store(true);
-      work_.wait(lock, due);
-      sleeping_.store(false);
+      if (due()) break;
+      work_.wait(lock);
     }
+    sleeping_.store(false);
     if (stop_) return;
-    // Resizes come in order with the output, each after the bytes written before it.
+    // Each resize comes after the bytes written before it, all of them in the ring by now.
     const uint64_t written = written_.load(std::memory_order_acquire);
-    while (fed < written || !resizes_.empty()) {
-      if (!resizes_.empty() && resizes_.front().at <= fed) {
-        emulator_.resize(resizes_.front().rows, resizes_.front().columns);
-        resizes_.pop_front();
-        continue;
+    resizes.swap(resizes_);
+    busy_ = true;
+    lock.unlock();
+    {
+      std::lock_guard screen(screen_mutex_);
+      while (fed < written || !resizes.empty()) {
+        if (!resizes.empty() && resizes.front().at <= fed) {
+          emulator_.resize(resizes.front().rows, resizes.front().columns);
+          resizes.pop_front();
+          continue;
+        }
+        const uint64_t until = resizes.empty() ? written : resizes.front().at;
+        const size_t at = static_cast<size_t>(fed % capacity_);
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(until - fed, capacity_ - at));
+        emulator_.feed(std::string_view(ring_.get() + at, n));
+        fed += n;
       }
-      const uint64_t until = resizes_.empty() ? written : std::min(written, resizes_.front().at);
-      const size_t at = static_cast<size_t>(fed % capacity_);
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(until - fed, capacity_ - at));
-      emulator_.feed(std::string_view(ring_.get() + at, n));
-      fed += n;
     }
+    lock.lock();
     fed_.store(fed, std::memory_order_release);
+    busy_ = false;
     done_.notify_all();
   }
 }

@@ -58,11 +58,13 @@ class ScreenKeeper {
   std::atomic<bool> sleeping_{false};
   size_t peak_bytes_ = 0;  // the relay's alone
 
-  std::mutex mutex_;  // the emulator, the resizes, stop_ and the sleeps
+  std::mutex screen_mutex_;  // the emulator
+  std::mutex mutex_;         // the resizes, the waiters, stop_, fed_'s changes and the sleeps
   std::condition_variable work_;
   std::condition_variable done_;
   std::deque<Resize> resizes_;
-  int waiters_ = 0;  // waiting for the screen, whatever the ring holds
+  int waiters_ = 0;    // waiting for the screen, whatever the ring holds
+  bool busy_ = false;  // the thread feeds what it took
   bool stop_ = false;
   std::thread thread_;
 };

@@ -1,7 +1,8 @@
 // libFuzzer target: oxcatch-run's emulator takes any output of a command (through its feed
 // guard) without a crash, a hang or a read outside its screen, keeps a screen of the size it
-// was given, whether the bytes come at once or in small pieces; and text drawn straight onto
-// its rows leaves the very screen and cursor that libvterm drawing every character leaves. (The two
+// was given, whether the bytes come at once or in small pieces; and its shortcuts past libvterm
+// (text straight onto the rows, SGR read into the pen) leave the very screen and cursor that
+// libvterm taking everything leaves. (The two
 // screens may differ: libvterm 0.1.4 itself joins a combining character to a letter of the DEC
 // line-drawing set, or to one at the edge of a one-column screen, differently when they come in two
 // writes.) The first two bytes choose the screen's rows and columns, the third a resize half way.
@@ -61,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view first = bytes.substr(0, bytes.size() / 2);
   const std::string_view second = bytes.substr(first.size());
 
-  using oxcatch_run::TextPath;
+  using oxcatch_run::Shortcuts;
   oxcatch_run::Emulator whole(rows, columns);
   oxcatch_run::Emulator pieces(rows, columns);
-  oxcatch_run::Emulator whole_reference(rows, columns, TextPath::kLibvterm);
-  oxcatch_run::Emulator pieces_reference(rows, columns, TextPath::kLibvterm);
+  oxcatch_run::Emulator whole_reference(rows, columns, Shortcuts::kOff);
+  oxcatch_run::Emulator pieces_reference(rows, columns, Shortcuts::kOff);
   for (auto* e : {&whole, &whole_reference}) e->feed(first);
   for (auto* e : {&pieces, &pieces_reference}) feedInPieces(*e, first);
   if (resize) {

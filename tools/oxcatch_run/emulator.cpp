@@ -81,6 +81,10 @@ bool samePen(const EmulatedCell& a, const EmulatedCell& b) {
 // The bytes of the character at `at` when it is one that takes one column and never joins
 // another (printable ASCII, U+00A0-U+02FF, the arrows U+2190-U+21FF, the box and block
 // characters and shapes U+2500-U+25FC), with the character in `c`; 0 for any other.
+bool printableAscii(char c) {
+  return static_cast<unsigned char>(c - ' ') < 0x7F - ' ';
+}
+
 size_t narrowCharacter(std::string_view bytes, size_t at, char32_t& c) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
   const size_t left = bytes.size() - at;
@@ -106,8 +110,15 @@ size_t narrowCharacter(std::string_view bytes, size_t at, char32_t& c) {
 class TextModes {
  public:
   bool plain() const {
-    return !insert_ && !margins_ && !single_shift_ && ascii_[static_cast<size_t>(shifted_in_)];
+    return !origin_ && !insert_ && !margins_ && !single_shift_ && shown() != Set::kOther;
   }
+  // Whether ASCII shows in the ASCII set designated as such, which libvterm decodes apart from
+  // the characters after it (its UTF-8 default takes them in one go): a combining character
+  // after the run must then come in the write of the letter it joins, so no run goes past it.
+  bool asciiApart() const { return shown() == Set::kAscii; }
+  // In origin mode libvterm 0.1.4 puts the cursor back inside the scrolling region after any
+  // control sequence, SGR too: nothing goes past libvterm then.
+  bool origin() const { return origin_; }
   void control(char c) {
     if (c == kShiftOut) shifted_in_ = 1;
     if (c == kShiftIn) shifted_in_ = 0;
@@ -132,7 +143,8 @@ class TextModes {
           break;
       }
     } else if (s.size() == 3 && kDesignations.find(s[1]) != std::string_view::npos) {
-      ascii_[static_cast<size_t>(s[1] - kDesignations[0])] = s[2] == kAsciiSet;
+      sets_[static_cast<size_t>(s[1] - kDesignations[0])] =
+          s[2] == kAsciiSet ? Set::kAscii : Set::kOther;
     } else if (s.size() > 2 && s[1] == '[' && (s.back() == 'h' || s.back() == 'l')) {
       mode(s.substr(2, s.size() - 3), s.back() == 'h');
     }
@@ -145,6 +157,7 @@ class TextModes {
   static constexpr char kAsciiSet = 'B';
   static constexpr long kInsertMode = 4;
   static constexpr long kLeftRightMarginMode = 69;
+  static constexpr long kOriginMode = 6;
 
   // SM and RM (and DECSET, DECRST) take their first parameter alone.
   void mode(std::string_view body, bool on) {
@@ -161,13 +174,17 @@ class TextModes {
     if (i != body.size()) return;  // intermediates, or a sequence libvterm drops
     if (leader.empty() && first == kInsertMode) insert_ = on;
     if (leader == "?" && first == kLeftRightMarginMode) margins_ = on;
+    if (leader == "?" && first == kOriginMode) origin_ = on;
   }
 
+  bool origin_ = false;
   bool insert_ = false;
   bool margins_ = false;  // left and right margins keep the cursor inside them
   bool single_shift_ = false;
   int shifted_in_ = 0;
-  std::array<bool, 4> ascii_{true, true, true, true};
+  enum class Set : uint8_t { kUtf8, kAscii, kOther };
+  Set shown() const { return sets_[static_cast<size_t>(shifted_in_)]; }
+  std::array<Set, 4> sets_{};
 };
 
 struct Emulator::VTermHolder final : FeedGuard::Sink {
@@ -180,21 +197,26 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
   void write(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
 
   void text(std::string_view bytes) override {
-    if (owner->text_path_ == TextPath::kLibvterm) return write(bytes);
+    if (owner->shortcuts_ == Shortcuts::kOff) return write(bytes);
     size_t written = 0;
     size_t i = 0;
     char32_t c = 0;
     while (i < bytes.size()) {
-      if (narrowCharacter(bytes, i, c) == 0) {
+      size_t end = i;
+      int count = 0;
+      for (size_t n = 0;; end += n, ++count) {
+        if (end < bytes.size() && printableAscii(bytes[end])) {
+          n = 1;
+        } else if (end == bytes.size() || (n = narrowCharacter(bytes, end, c)) == 0) {
+          break;
+        }
+      }
+      if (count == 0) {
         modes.control(bytes[i++]);
         continue;
       }
-      size_t end = i;
-      int count = 0;
-      for (size_t n; end < bytes.size() && (n = narrowCharacter(bytes, end, c)) > 0; end += n) {
-        ++count;
-      }
-      if (count > kShortestDirectRun && modes.plain()) {
+      const bool more_after = end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80;
+      if (count > kShortestDirectRun && modes.plain() && !(more_after && modes.asciiApart())) {
         // What the run does not draw goes to libvterm with the text after it, in one write
         // as without the run: libvterm joins a combining character at the screen's edge to the
         // character before it only within one write.
@@ -206,6 +228,21 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
     write(bytes.substr(written));
   }
   void sequence(std::string_view bytes) override {
+    if (owner->shortcuts_ == Shortcuts::kOn && bytes.size() > 2 && bytes[1] == '[') {
+      if (bytes.back() == 'm' && !modes.origin() &&
+          owner->setPen(bytes.substr(2, bytes.size() - 3))) {
+        return;
+      }
+      // libvterm saves its pen with the cursor, and an SGR it reads announces colours it
+      // leaves as they are: its pen must be ours first.
+      if (bytes.back() == 'm' || bytes.back() == 's' || (bytes[2] == '?' && bytes.back() == 'h')) {
+        owner->syncPen();
+      }
+    } else if (owner->shortcuts_ == Shortcuts::kOn && bytes ==
+                                                          "\x1b"
+                                                          "7") {
+      owner->syncPen();
+    }
     modes.sequence(bytes);
     write(bytes);
     // libvterm 0.1.4 keeps a saved cursor where it was when the screen shrinks, and restores it
@@ -383,11 +420,11 @@ const VTermStateCallbacks kCallbacks = {&Emulator::Glue::putglyph,
                                         nullptr};
 }  // namespace
 
-Emulator::Emulator(int rows, int columns, TextPath text_path)
+Emulator::Emulator(int rows, int columns, Shortcuts shortcuts)
     : vterm_(std::make_unique<VTermHolder>()),
       rows_(rows),
       columns_(columns),
-      text_path_(text_path) {
+      shortcuts_(shortcuts) {
   for (Buffer& b : buffers_) {
     b.cells.resize(size_t(rows) * columns);
     b.row_of.resize(static_cast<size_t>(rows));
@@ -428,11 +465,16 @@ size_t Emulator::drawText(std::string_view run, int characters) {
   const VTermLineInfo* line = vterm_state_get_lineinfo(vterm_->state, at.row);
   if (wrap_due_ || direct <= 0 || (line && line->doublewidth)) return 0;
   EmulatedCell* cells = rowCells(at.row) + at.col;
+  EmulatedCell cell;
+  draw(cell, 0, 0);
   size_t used = 0;
-  char32_t c = 0;
   for (int i = 0; i < direct; ++i) {
-    used += narrowCharacter(run, used, c);
-    draw(cells[i], c, 0);
+    if (printableAscii(run[used])) {
+      cell.character = static_cast<unsigned char>(run[used++]);
+    } else {
+      used += narrowCharacter(run, used, cell.character);
+    }
+    cells[i] = cell;
   }
   // CHA: libvterm's cursor to the column after what was drawn.
   char move[16] = "\x1b[";
@@ -440,6 +482,92 @@ size_t Emulator::drawText(std::string_view run, int characters) {
   *end++ = 'G';
   vterm_->write(std::string_view(move, static_cast<size_t>(end - move)));
   return used;
+}
+
+bool Emulator::setPen(std::string_view parameters) {
+  // The parameters as numbers, kMissing for an empty one.
+  constexpr int kMissing = -1;
+  std::array<int, kMaxParameters + 1> values{};
+  size_t count = 0;
+  int value = kMissing;
+  for (const char c : parameters) {
+    if (c >= '0' && c <= '9') {
+      value = std::max(value, 0) * 10 + (c - '0');
+    } else if (c == ';' && count + 1 < values.size()) {
+      values[count++] = value;
+      value = kMissing;
+    } else {
+      return false;  // sub-parameters, a leader or an intermediate: libvterm's
+    }
+  }
+  values[count++] = value;
+  constexpr int kColourLimit = 255;
+  const auto colour = [&](size_t at, Colour& out) -> size_t {
+    // 5;N and 2;R;G;B with every number there and in range; anything else is libvterm's.
+    const auto whole = [&](size_t from, size_t n) {
+      if (from + n > count) return false;
+      for (size_t i = from; i < from + n; ++i) {
+        if (values[i] < 0 || values[i] > kColourLimit) return false;
+      }
+      return true;
+    };
+    if (at < count && values[at] == 5 && whole(at + 1, 1)) {
+      out = Colour{Colour::Kind::kIndexed, static_cast<uint8_t>(values[at + 1]), {}};
+      return 2;
+    }
+    if (at < count && values[at] == 2 && whole(at + 1, 3)) {
+      out = Colour{Colour::Kind::kDirect,
+                   0,
+                   {static_cast<uint8_t>(values[at + 1]), static_cast<uint8_t>(values[at + 2]),
+                    static_cast<uint8_t>(values[at + 3])}};
+      return 4;
+    }
+    return 0;
+  };
+  const auto indexed = [](int index) {
+    return Colour{Colour::Kind::kIndexed, static_cast<uint8_t>(index), {}};
+  };
+  EmulatedCell pen = pen_;
+  for (size_t i = 0; i < count; ++i) {
+    const int v = std::max(values[i], 0);  // an empty parameter is 0, as in libvterm
+    if (v == 0) {
+      pen.bold = pen.blink = pen.reverse = false;
+      pen.foreground = pen.background = Colour{};
+    } else if (v == 1 || v == 22) {
+      pen.bold = v == 1;
+    } else if (v == 5 || v == 25) {
+      pen.blink = v == 5;
+    } else if (v == 7 || v == 27) {
+      pen.reverse = v == 7;
+    } else if (v >= 30 && v <= 37) {
+      pen.foreground = indexed(v - 30);
+    } else if (v >= 40 && v <= 47) {
+      pen.background = indexed(v - 40);
+    } else if (v >= 90 && v <= 97) {
+      pen.foreground = indexed(v - 90 + kAnsiColours);
+    } else if (v >= 100 && v <= 107) {
+      pen.background = indexed(v - 100 + kAnsiColours);
+    } else if (v == 39) {
+      pen.foreground = Colour{};
+    } else if (v == 49) {
+      pen.background = Colour{};
+    } else if (v == 38 || v == 48) {
+      const size_t used = colour(i + 1, v == 38 ? pen.foreground : pen.background);
+      if (used == 0) return false;
+      i += used;
+    }
+    // Every other number sets what the cells do not keep (italic, underline, fonts), or
+    // nothing.
+  }
+  pen_ = pen;
+  vterm_pen_behind_ = true;
+  return true;
+}
+
+void Emulator::syncPen() {
+  if (!vterm_pen_behind_) return;
+  vterm_pen_behind_ = false;
+  vterm_->write(penSequence(pen_));
 }
 
 void Emulator::resize(int rows, int columns) {

@@ -31,13 +31,14 @@ struct EmulatedCell {
 };
 inline constexpr char32_t kWideRight = 0xFFFFFFFF;
 
-// How plain text reaches the rows: kDirect as above, kLibvterm every character through
-// libvterm's state (the reference the direct path must match).
-enum class TextPath { kDirect, kLibvterm };
+// The ways past libvterm for what commands write most: runs of narrow characters drawn straight
+// onto the rows as above, and SGR sequences of the common forms read into the pen here. With
+// kOff everything goes through libvterm's state: the reference the shortcuts must match.
+enum class Shortcuts { kOn, kOff };
 
 class Emulator {
  public:
-  Emulator(int rows, int columns, TextPath text_path = TextPath::kDirect);
+  Emulator(int rows, int columns, Shortcuts shortcuts = Shortcuts::kOn);
   ~Emulator();
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
@@ -71,6 +72,13 @@ class Emulator {
   // Draws a run of narrow characters straight onto the rows as far as it safely can and moves
   // libvterm's cursor past them: the bytes drawn, the rest left for libvterm.
   size_t drawText(std::string_view run, int characters);
+  // Sets the pen from an SGR sequence's parameters as libvterm would, when they are of the
+  // common forms (numbers and semicolons, colours of 256 or 24-bit whole); false for libvterm to
+  // read them.
+  bool setPen(std::string_view parameters);
+  // libvterm's own pen, which the shortcut leaves behind, made the pen again before libvterm
+  // saves it with the cursor or reads an SGR sequence.
+  void syncPen();
   void blank(int row, int from, int to);
   void scroll(int top, int bottom, int downward);
   void reset(Buffer& buffer) const;
@@ -86,7 +94,8 @@ class Emulator {
   int cursor_row_ = 0;
   int cursor_column_ = 0;
   std::array<char32_t, 6> last_glyph_{};  // the last character drawn, for REP
-  const TextPath text_path_;
+  const Shortcuts shortcuts_;
+  bool vterm_pen_behind_ = false;
   // Whether libvterm may owe a wrap: its last character went into the last column and the
   // cursor has not moved from there since (or a resize left it unknown).
   bool wrap_due_ = false;

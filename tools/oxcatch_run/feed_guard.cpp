@@ -1,6 +1,7 @@
 #include "tools/oxcatch_run/feed_guard.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -72,6 +73,45 @@ int concealmentAfter(std::string_view parameters, int now) {
   return now;
 }
 
+// Where an SGR sequence's parameters must end so that libvterm 0.1.4 reads none past them: it
+// takes the word after a 38 or 48 as the colour's kind even when the 38 or 48 is the last
+// word, and then reads what an earlier sequence left there. The words are walked as libvterm
+// walks them (a 4 takes its colon part; a colour its kind and values); npos when none is.
+size_t sgrCut(std::string_view parameters) {
+  struct Word {
+    size_t start;
+    int value;  // -1: empty
+    bool more;  // a colon part follows
+  };
+  std::array<Word, kMaxParameters + 1> words{};
+  size_t count = 0;
+  for (size_t at = 0; count < words.size();) {
+    const size_t end = std::min(parameters.find_first_of(";:", at), parameters.size());
+    int value = -1;
+    for (size_t i = at; i < end; ++i) value = std::max(value, 0) * 10 + (parameters[i] - '0');
+    words[count++] = Word{at, value, end < parameters.size() && parameters[end] == ':'};
+    if (end == parameters.size()) break;
+    at = end + 1;
+  }
+  constexpr int kUnderline = 4;
+  for (size_t i = 0; i < count;) {
+    const int w = words[i].value;
+    if (w == kUnderline && words[i].more) {
+      ++i;
+    } else if (w == kSgrExtendedColours[0] || w == kSgrExtendedColours[1]) {
+      if (i + 1 == count) return words[i].start;
+      const size_t left = count - i - 2;  // the words after the kind
+      size_t used = 0;
+      if (words[i + 1].value == kSgrDirectColour) used = std::min<size_t>(left, 3);
+      if (words[i + 1].value == kSgrIndexedColour && left > 0 && words[i + 2].value >= 0) used = 1;
+      i += 1 + used;
+    }
+    while (i < count && words[i++].more) {
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void FeedGuard::startEscape() {
@@ -100,7 +140,9 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
   pending_ += final_byte;
   const std::string_view parameters = std::string_view(pending_).substr(2, pending_.size() - 3);
   const bool plain_csi =
-      pending_[1] == '[' && parameters.find_first_not_of("0123456789;:") == std::string_view::npos;
+      pending_[1] == '[' && std::all_of(parameters.begin(), parameters.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ';' || c == ':';
+      });
   if (final_byte == kRepeat && plain_csi) {
     // libvterm 0.1.4 loops for ever repeating a character of no width (or none at all), so
     // the emulator repeats the last character itself.
@@ -109,10 +151,17 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
     sink.repeat(std::max(count, 1));
     return;
   }
-  sink.sequence(pending_);
-  if (final_byte == 'm' && plain_csi) {
-    const int after =
-        concealmentAfter(std::string_view(pending_).substr(2, pending_.size() - 3), concealed_);
+  const size_t cut = final_byte == 'm' && plain_csi ? sgrCut(parameters) : std::string_view::npos;
+  if (cut == std::string_view::npos) {
+    sink.sequence(pending_);
+  } else if (cut > 0) {
+    // The words before the cut, without the separator before it.
+    sink.sequence(pending_.substr(0, 2 + cut - 1) + final_byte);
+  }
+  // Only a word 8 conceals; a reset or 28 shows again what was concealed.
+  if (final_byte == 'm' && plain_csi &&
+      (concealed_ || parameters.find('8') != std::string_view::npos)) {
+    const int after = concealmentAfter(parameters, concealed_);
     if (after != concealed_) {
       concealed_ = after;
       sink.conceal(after == 1);
@@ -210,6 +259,26 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
       i = end + 1;
       continue;
     }
+    if (state_ == State::kCsi) {
+      // The parameters come in a run, counted one by one and kept at once.
+      size_t end = i;
+      for (; end < bytes.size(); ++end) {
+        const char p = bytes[end];
+        const auto up = static_cast<unsigned char>(p);
+        if (!isParameter(up) && !isIntermediate(up)) break;
+        if (p == ';' || p == ':') {
+          ++separators_;
+          digits_ = 0;
+        } else if (p >= '0' && p <= '9') {
+          ++digits_;
+        }
+        if (separators_ >= kMaxParameters || digits_ > kMaxParameterDigits) dropped_ = true;
+      }
+      if (pending_.size() + (end - i) > kMaxSequenceBytes) dropped_ = true;
+      if (!dropped_) pending_.append(bytes.data() + i, end - i);
+      i = end;
+      if (i == bytes.size()) return;
+    }
     const char c = bytes[i++];
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || c == kDelete) {
@@ -264,20 +333,8 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
           state_ = State::kGround;
         }
         break;
-      case State::kCsi:
-        if (isParameter(u) || isIntermediate(u)) {
-          if (c == ';' || c == ':') {
-            ++separators_;
-            digits_ = 0;
-          } else if (c >= '0' && c <= '9') {
-            ++digits_;
-          }
-          if (separators_ >= kMaxParameters || digits_ > kMaxParameterDigits ||
-              pending_.size() >= kMaxSequenceBytes) {
-            dropped_ = true;
-          }
-          if (!dropped_) pending_ += c;
-        } else if (isFinal(u)) {
+      case State::kCsi:  // its parameters went above
+        if (isFinal(u)) {
           endSequence(c, sink);
         } else {
           state_ = State::kGround;

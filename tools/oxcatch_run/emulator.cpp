@@ -204,12 +204,14 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
     while (i < bytes.size()) {
       size_t end = i;
       int count = 0;
-      for (size_t n = 0;; end += n, ++count) {
-        if (end < bytes.size() && printableAscii(bytes[end])) {
-          n = 1;
-        } else if (end == bytes.size() || (n = narrowCharacter(bytes, end, c)) == 0) {
-          break;
-        }
+      for (;;) {
+        const size_t ascii = end;
+        while (end < bytes.size() && printableAscii(bytes[end])) ++end;
+        count += static_cast<int>(end - ascii);
+        const size_t n = end < bytes.size() ? narrowCharacter(bytes, end, c) : 0;
+        if (n == 0) break;
+        end += n;
+        ++count;
       }
       if (count == 0) {
         modes.control(bytes[i++]);

@@ -78,6 +78,15 @@ int concealmentAfter(std::string_view parameters, int now) {
 // word, and then reads what an earlier sequence left there. The words are walked as libvterm
 // walks them (a 4 takes its colon part; a colour its kind and values); npos when none is.
 size_t sgrCut(std::string_view parameters) {
+  // Only a last word of 38 or 48 can be such a colour: most sequences end here.
+  size_t last = parameters.size();
+  while (last > 0 && parameters[last - 1] != ';' && parameters[last - 1] != ':') --last;
+  int value = 0;
+  for (size_t i = last; i < parameters.size(); ++i) value = value * 10 + (parameters[i] - '0');
+  if (last == parameters.size() ||
+      (value != kSgrExtendedColours[0] && value != kSgrExtendedColours[1])) {
+    return std::string_view::npos;
+  }
   struct Word {
     size_t start;
     int value;  // -1: empty

@@ -36,8 +36,8 @@ constexpr const char* kFlood =
 // A command that sends every key straight back.
 constexpr const char* kEcho = "stty raw -echo; exec cat";
 constexpr int kRounds = 5;
-constexpr int kKeys = 200;              // round trips a round, of which the median counts
-constexpr int kIdleSeconds = 5;         // counted, after
+constexpr int kKeys = 200;                 // round trips a round, of which the median counts
+constexpr int kIdleSeconds = 5;            // counted, after
 constexpr int kSettleMilliseconds = 1500;  // for the start to settle
 constexpr int kReplyTimeoutMs = 2000;
 constexpr unsigned short kRows = 25;
@@ -171,6 +171,15 @@ Args script(const std::string& command) {
   return {"script", "-q", "-e", "-c", command, "/dev/null"};
 }
 
+// The machine's load average over the last minute: other work slows the relay's three stages
+// (the command, the relay, the emulator's thread) more than the direct run's two.
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 }  // namespace
 
 int main() {
@@ -178,6 +187,7 @@ int main() {
   if (!::mkdtemp(folder_template)) return 1;
   const std::string folder = folder_template;
   const std::string idle = "sleep " + std::to_string(kIdleSeconds + 30);
+  const double load_before = loadAverage();
 
   Flood direct, relayed, scripted;
   double key_direct = 1e9, key_relayed = 1e9, key_script = 1e9;
@@ -198,6 +208,7 @@ int main() {
   idle_interval = idleWakeups(relay(folder, {"/INTERVAL", "1"}, idle));
   idle_script = idleWakeups(script(idle));
   std::filesystem::remove_all(folder);
+  const double load_after = loadAverage();
 
   const auto line = [](const char* what, const Flood& r) {
     std::printf("%-9s %zu bytes in %.3f s (%.1f MB/s)\n", what, r.bytes, r.seconds,
@@ -213,10 +224,12 @@ int main() {
   const double ratio = relayed.seconds / direct.seconds;
   const double script_ratio = scripted.seconds / direct.seconds;
   std::printf(
-      "| `oxcatch-run` relay of %.1f MB of coloured lines (`oxcatch_run_benchmarks`) | %.2f s | "
+      "| `oxcatch-run` relay of %.1f MB of coloured lines (`oxcatch_run_benchmarks`, best of %d "
+      "interleaved rounds, load average %.1f to %.1f on %u cores) | %.2f s | "
       "the command straight into a pseudo-terminal: %.2f s; `script -q`: %.2f s (%.2fx) | "
       "%.2fx (at most 1.15x, below `script`) |\n",
-      relayed.bytes / 1e6, relayed.seconds, direct.seconds, scripted.seconds, script_ratio, ratio);
+      relayed.bytes / 1e6, kRounds, load_before, load_after, std::thread::hardware_concurrency(),
+      relayed.seconds, direct.seconds, scripted.seconds, script_ratio, ratio);
   std::printf(
       "| `oxcatch-run`: a typed key's round trip through `cat` | %.0f µs (%.0f µs added) | "
       "straight: %.0f µs; `script -q`: %.0f µs (%.0f µs added) | +%.0f µs (about 80 µs) |\n",

@@ -617,9 +617,8 @@ class Decoder {
   // letters that are masks, where the terminal keeps Alt-E or Alt-F for its menus).
   static uint8_t addedModifier(const Stroke& key) {
     if (key.extended || !(key.mods & mod::kShift)) return 0;
-    for (const auto& [ch, m] : {std::pair<uint8_t, uint8_t>{'^', mod::kCtrl},
-                                {'!', mod::kShift},
-                                {'%', mod::kAlt}})
+    for (const auto& [ch, m] :
+         {std::pair<uint8_t, uint8_t>{'^', mod::kCtrl}, {'!', mod::kShift}, {'%', mod::kAlt}})
       if (pc::strokeForChar(ch)->scan == key.scan) return m;
     return 0;
   }

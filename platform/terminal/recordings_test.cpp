@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/core/bios_data.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/ports.h"
+#include "platform/devices/keyboard.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/process.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_feeder.h"
@@ -296,6 +296,7 @@ struct Seen {
   std::vector<uint8_t> flags_on_read;
   std::set<uint8_t> flags_at_int9;  // shift flags after each keyboard interrupt
   int ctrl_presses = 0;
+  bool left_waiting = false;  // bytes were left undecoded, waiting for more
 };
 
 // A PC whose program reads keys and whose keyboard hook notes the shift flags, fed a
@@ -307,15 +308,17 @@ class TypedInto {
   }
 
   void answerToSetup(const std::string& bytes) {
-    for (const KeyEvent& e : decode(bytes)) {
+    bool left_waiting = false;
+    for (const KeyEvent& e : decode(bytes, &left_waiting)) {
       if (e.kind == KeyEvent::Kind::kKittyFlags) context_.kitty_events = e.ch & 2;
     }
+    EXPECT_FALSE(left_waiting) << "the answer to the set-up was left undecoded";
   }
 
   // Feeds one recorded key and then the quiet spell after it.
   Seen type(const std::string& bytes) {
     seen_ = {};
-    for (const KeyEvent& e : decode(bytes)) apply(feeder_.feed(e));
+    for (const KeyEvent& e : decode(bytes, &seen_.left_waiting)) apply(feeder_.feed(e));
     harness_.run();
     apply(feeder_.releaseLingering());
     harness_.run();
@@ -323,11 +326,13 @@ class TypedInto {
   }
 
  private:
-  std::vector<KeyEvent> decode(const std::string& bytes) {
+  // A recording holds whole keys; only the fallback prefix waits on when the key after it
+  // never came (the terminal kept it).
+  std::vector<KeyEvent> decode(const std::string& bytes, bool* left_waiting) {
     DecodeContext ctx = context_;
-    ctx.quiet_ns = kEscapeTimeoutNs;  // a recording holds whole keys
+    ctx.quiet_ns = kEscapeTimeoutNs;
     const Decoded d = decodeKeys(bytes, ctx);
-    EXPECT_EQ(d.consumed, bytes.size()) << "bytes left undecoded";
+    *left_waiting = d.consumed != bytes.size();
     return d.events;
   }
 
@@ -394,6 +399,7 @@ std::string mismatch(const Want& want, const Seen& seen) {
     }
     return s.empty() ? " nothing" : s;
   };
+  if (seen.left_waiting) return "the fallback prefix waits for a key that never came";
   if (want.repeats) {
     if (seen.keys.size() < 2) return "no repeats:" + hex(seen.keys);
     for (uint16_t k : seen.keys) {

@@ -272,7 +272,8 @@ void addCommonLacks(std::vector<CannotSend>& list, const char* terminal,
       {terminal, "Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
       {terminal, "Right Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
       {terminal, "Alt-Esc", "sends Alt-Esc as two Escs", "Ctrl-] Esc"},
-      {terminal, "Ctrl-Backspace", "sends it as Ctrl-H, the Backspace character", nullptr},
+      {terminal, "Ctrl-Backspace",
+       "sends it as Ctrl-H, the Backspace character: Ctrl-] ^ then Backspace", nullptr},
       {terminal, "Ctrl-Enter", "sends Ctrl-Enter as a plain Enter", "Ctrl-J"}};
   for (const CannotSend& c : others) {
     if (!except.count(c.key)) list.push_back(c);
@@ -300,10 +301,10 @@ constexpr char kZoomIn[] = "keeps Ctrl with the keypad's plus (larger text)";
 constexpr char kNoCtrl[] = "sends the keypad's operators without Ctrl";
 constexpr char kNoAlt[] = "sends the keypad's operators without Alt";
 constexpr char kMainSlash[] = "sends Alt with the main keyboard's slash";
-constexpr char kZoomOut[] = "keeps Ctrl-minus (smaller text)";
+constexpr char kZoomOut[] = "keeps Ctrl-minus (smaller text): Ctrl-] ^ then minus";
 constexpr char kCopy[] = "keeps Ctrl-Ins (copy): Ctrl-] ^ then Ins";
 constexpr char kFullScreen[] = "keeps F11 (full screen)";
-constexpr char kPlainTab[] = "sends Ctrl-Tab as a plain Tab";
+constexpr char kPlainTab[] = "sends Ctrl-Tab as a plain Tab: Ctrl-] ^ then Tab";
 constexpr char kMenuLetter[] = "keeps it for its menus: Ctrl-] % then the letter";
 constexpr char kTabs[] = "keeps it (previous or next tab): Ctrl-] ^ then the key";
 
@@ -316,7 +317,7 @@ const std::vector<CannotSend>& moreCannotSend() {
                    kMainSlash);
     addKept(l, "konsole",
             {{"Ctrl--", kZoomOut},
-             {"Ctrl-Tab", "sends nothing for Ctrl-Tab"},
+             {"Ctrl-Tab", "sends nothing for Ctrl-Tab: Ctrl-] ^ then Tab"},
              {"F11", kFullScreen},
              {"Shift-F1", "keeps Shift-F1 (What's This): Ctrl-] ! then F1"}});
 
@@ -368,7 +369,7 @@ const std::vector<CannotSend>& moreCannotSend() {
     addCommonLacks(l, "st");
     addKeypadLacks(l, "st", kNoCtrl, kNoCtrl, kMainSlash);
     addKept(l, "st",
-            {{"Ctrl--", "sends Ctrl-minus as a plain minus"},
+            {{"Ctrl--", "sends Ctrl-minus as a plain minus: Ctrl-] ^ then minus"},
              {"Ctrl-Home", "sends Ctrl-Home as Home: Ctrl-] ^ then Home"},
              {"Ctrl-Tab", kPlainTab}});
 
@@ -387,7 +388,7 @@ const std::vector<CannotSend>& moreCannotSend() {
              {"Ctrl-Ins", kCopy},
              {"Ctrl-PgUp", kTabs},
              {"Ctrl-PgDn", kTabs},
-             {"Ctrl-Tab", "keeps Ctrl-Tab (next pane)"},
+             {"Ctrl-Tab", "keeps Ctrl-Tab (next pane): Ctrl-] ^ then Tab"},
              {"F1", "keeps F1 (help)"},
              {"F11", kFullScreen},
              {"Shift-F10", "keeps Shift-F10 (its menu): Ctrl-] ! then F10"}});
@@ -655,6 +656,35 @@ TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
       EXPECT_EQ(mismatch(want, seen.at(c.fallback)), "") << "the fallback " << c.fallback;
     }
     for (const auto& [name, wrong] : failed) ADD_FAILURE() << name << ": " << wrong;
+  }
+}
+
+// The fallback's ^ ! % give the keys the table above names without a recorded fallback,
+// typed in the plainest forms any terminal sends.
+TEST(RecordedTerminals, FallbackModifiersGiveTheKeysTerminalsKeep) {
+  const std::map<std::string, Want> wanted = wantedKeys();
+  const struct {
+    const char* bytes;
+    const char* key;
+  } cases[] = {
+      {"\x1d^\x7f", "Ctrl-Backspace"},
+      {"\x1d^\t", "Ctrl-Tab"},
+      {"\x1d^-", "Ctrl--"},
+      {"\x1d^\x1b[2~", "Ctrl-Ins"},
+      {"\x1d^\x1b[5~", "Ctrl-PgUp"},
+      {"\x1d^\x1b[H", "Ctrl-Home"},
+      {"\x1d^\x1bOP", "Ctrl-F1"},
+      {"\x1d!\x1bOP", "Shift-F1"},
+      {"\x1d!\x1b[21~", "Shift-F10"},
+      {"\x1d%e", "Alt-E"},
+      {"\x1d%f", "Alt-F"},
+      {"\x1d%a", "Alt-A"},
+      {"\x1ds", "Alt-S"},
+      {"\x1d\x1b[A", "Alt-Up"},
+  };
+  TypedInto pc;
+  for (const auto& c : cases) {
+    EXPECT_EQ(mismatch(wanted.at(c.key), pc.type(c.bytes)), "") << c.key;
   }
 }
 

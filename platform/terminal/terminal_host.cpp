@@ -62,25 +62,8 @@ uint16_t bufferHead(pc::Machine& m) {
   return m.memory().read16(pc::bda::at(pc::bda::kKeyBufferHead));
 }
 
-int bufferedKeys(pc::Machine& m) {
-  const pc::Memory& mem = m.memory();
-  const int head = mem.read16(pc::bda::at(pc::bda::kKeyBufferHead));
-  const int tail = mem.read16(pc::bda::at(pc::bda::kKeyBufferTail));
-  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
-  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
-  // A BIOS data area that names no buffer of its own has the one at 0040:001E.
-  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
-  return ((tail - head + size) % size) / 2;
-}
-
-// Keys the BIOS buffer holds when full: one place always stays free.
-int bufferCapacity(pc::Machine& m) {
-  const pc::Memory& mem = m.memory();
-  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
-  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
-  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
-  return size / 2 - 1;
-}
+int bufferedKeys(pc::Machine& m) { return m.keyboard().bufferedKeys(); }
+int bufferCapacity(pc::Machine& m) { return m.keyboard().bufferCapacity(); }
 
 // Whether the key puts something into the BIOS buffer (shift keys and releases do not).
 bool storesAKey(const KeyEvent& e) {

@@ -51,7 +51,7 @@ run_in_terminal() {
                       -x "$@" >/dev/null 2>&1 & ;;
     terminator) dbus-run-session -- terminator -u --geometry=1000x700+0+0 \
                   -x "$@" >/dev/null 2>&1 & ;;
-    qterminal) dbus-run-session -- qterminal -e "$(printf '%q ' "$@")" >/dev/null 2>&1 & ;;
+    qterminal) dbus-run-session -- qterminal -geometry 1000x700+0+0 -e "$(printf '%q ' "$@")" >/dev/null 2>&1 & ;;
     konsole) dbus-run-session -- konsole --separate --nofork -e "$@" >/dev/null 2>&1 & ;;
   esac
   local pid=$!

@@ -51,6 +51,8 @@ if [ "$purpose" = test ]; then
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xdotool >/dev/null || need+=(xdotool)
   command -v xclip >/dev/null || need+=(xclip)
+  # The same test's screenshots (xwd).
+  command -v xwd >/dev/null || need+=(x11-apps)
   for terminal in xterm kitty alacritty; do
     command -v $terminal >/dev/null || need+=($terminal)
   done

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Cut(Join({kA, Bytes(kMaxDataSize - 4, 'j')}), kMaxDataSize),
                                 {{'A', 0}},
                                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The reports that clear the screen come after the alarm, line by line as the user reads them;
 // the questions on the message line sound nothing.
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string(23, '\n') +
                                      "Symbol \"B\" has corrupt offset.  Remove? (Y/N)\n\n",
                                  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A font of random symbols made of the bytes that mean something, then damaged at random: bytes
 // overwritten, offsets moved anywhere near the data, the stated size changed, the data cut.

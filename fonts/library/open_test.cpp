@@ -199,7 +199,7 @@ TEST_P(HeaderKeyScan, LeavesTheFileAloneOnN) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HeaderKeyScan, ::testing::ValuesIn(ScanCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST_F(OpenLibrary, ScanWidensADataSizeThatMissesTheLargestOffset) {
   struct Case {

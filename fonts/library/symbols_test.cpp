@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kOutlineFont,
                      {"\xBA  "},
                      {1, 1, 'D', 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct ColorGridCase {
   const char* name;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorGridCase{"MarkLeavesWithItsAttributeAndAttributesMayLookLikeMarks",
                       {{{'&', 0x1E}, {'A', 0x0D}}, {{'B', 0x26}}},
                       {1, 0, 'A', 0x0D, 0x26, 0x0D, 'B', 0x26, 0x26, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- Drawing stored symbols ---------------------------------------------------------------------
 
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                                kNoCellLimit,
                                true,
                                {"A     "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DrawSymbol, ColorCellsTakeTheirOwnAttributesAndOthersTheCurrentOne) {
   FontBench color;
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     kOutlineFont,
                                     {16, 1, '@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
                                      'K', 'L', 'M', 'N', 'O', 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- Saving and deleting ------------------------------------------------------------------------
 
@@ -655,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {1, 1, 'A', 0},
                    {{'A', 0}, {'B', kNoSymbol}},
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RemoveDataBytes, NeverRemovesPastTheDataEnd) {
   FontBench bench;

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ThirdBeforeFirst", "ca", {3, 1, 2, 4, 5}},
                       MoveCase{"BeforeItselfIsNoChange", "cc", {1, 2, 3, 4, 5}},
                       MoveCase{"EscIsNoChange", std::string("c") + kEsc, {1, 2, 3, 4, 5}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(MainScreen, MovePromptNamesTheEndPosition) {
   Start(LibraryBytes(FiveFonts()));

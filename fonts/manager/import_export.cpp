@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kEnterOnly = "\r";
 constexpr std::string_view kFaultWriting = "Fault writing file.  Press [ENTER]";
 constexpr std::string_view kInvalidFile = "Font File Format is Invalid";
-constexpr std::string_view kAppendFailed = "Fault writing library.  Import stopped";
+constexpr std::string_view kAppendFailedText = "Fault writing library.  Import stopped";
 
 // An export is written under a name of its own beside the target, the first of OXEXP000.$$$ to
 // OXEXP999.$$$ that nothing holds yet, and takes the target's name only when it is complete.
@@ -191,7 +191,7 @@ void ImportFonts(Library& lib) {
   if (end == ImportEnd::kInvalid) ShowMessageAndWait(kit, kInvalidFile);
   if (end == ImportEnd::kAppendFailed) {
     AlarmBeep(kit);
-    ShowMessageAndWait(kit, kAppendFailed);
+    ShowMessageAndWait(kit, kAppendFailedText);
   }
 }
 

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"ShortData", 2, WithBadSecond(FontBytes("CUT", 40).substr(0, 230)), 1, true},
         ImportCase{"ShortHeader", 2, WithBadSecond(FontBytes("CUT", 8).substr(0, 100)), 1, true},
         ImportCase{"ThreeFontsIntoALibraryOf32", 32, LibraryBytes(Fonts("IN", 3)), 2, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(FontFiles, ImportNamesAreCheckedBeforeAnythingIsRead) {
   std::vector<std::string> library = Fonts("LIB", 2);

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFaultCase{"HeaderKeyLostBehindTheProgramsBack", LibraryBytes({FontBytes("GONE", 8)}),
                       LibraryBytes({std::string(kHeaderSize + 8, 'k')}),
                       "Font header bad while accessing OXFONTS.OXF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Picker, PickingTheCurrentFontAgainReadsNothing) {
   Start({FontBytes("ALPHA", 8)});

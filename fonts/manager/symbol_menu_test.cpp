@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"LeftFromBangGoesToTilde", "!", pc::scan::kLeft, '~'},
                       MoveCase{"RightFromTildeGoesToBang", "~", pc::scan::kRight, '!'},
                       MoveCase{"DownFromAGoesToTheRowBelow", "A", pc::scan::kDown, 'p'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SymbolMenuTest, ChangeModeShowsSolidSpacesAndDescenderMarks) {
   Start({Font("SHADOW", kBlockFont, {{'A', kBlockA}})});
@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      4,
                      {{'A', kNoSymbol}, {'B', 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace oxfonts

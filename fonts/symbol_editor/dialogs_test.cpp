@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   0x35},
                       ColourEntry{"ABlinkingColourSplitsAndJoins", true,
                                   " Foreground=30  Background=1 ", "7\r", "4\r", 0x47}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Dialogs, ARefusedNumberKeepsTheCursorOnItsField) {
   EditColour();

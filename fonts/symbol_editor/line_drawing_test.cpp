@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"",
                 "│",
                 "│"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 // clang-format on
 
 TEST_F(EditorTest, LinesTakeTheCurrentColour) {

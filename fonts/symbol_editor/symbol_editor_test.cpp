@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "(30, 1)"},
         CellEdit{"OverwriteAtColumn1", 1, "@x", "xBCDEFGHIJKLMNOPQRSTUVWXYZ1234", "( 2, 1)"},
         CellEdit{"OverwriteAtColumn30", 30, "@xy", "ABCDEFGHIJKLMNOPQRSTUVWXYZ123y", "(30, 1)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SymbolEditor, CtrlHomeAndCtrlEndFindTheEndsOfTheRow) {
   StartBlock({{'A', BlockSymbol({"   AB", "", "  \xE2\x89\x88", std::string(29, ' ') + "z"})}});

@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 
 // Remembers what reached it and answers with the port's low byte.
-struct Latch : PortDevice {
+struct Latch final : PortDevice {
   uint8_t in(uint16_t port) override { return static_cast<uint8_t>(port); }
   void out(uint16_t port, uint8_t value) override { writes.push_back({port, value}); }
   struct Write {

@@ -166,6 +166,27 @@ bool Keyboard::hasKey() const {
   return mem.read16(bda::at(bda::kKeyBufferHead)) != mem.read16(bda::at(bda::kKeyBufferTail));
 }
 
+namespace {
+
+// The BIOS buffer's size in bytes: a BIOS data area that names no buffer of its own has the one
+// at 0040:001E.
+int bufferBytes(const Memory& mem) {
+  const int start = mem.read16(bda::at(bda::kKeyBufferStart));
+  const int limit = mem.read16(bda::at(bda::kKeyBufferLimit));
+  return limit > start ? limit - start : bda::kKeyBufferEnd - bda::kKeyBuffer;
+}
+
+}  // namespace
+
+int Keyboard::bufferedKeys() const {
+  const int head = memory_.read16(bda::at(bda::kKeyBufferHead));
+  const int tail = memory_.read16(bda::at(bda::kKeyBufferTail));
+  const int size = bufferBytes(memory_);
+  return ((tail - head + size) % size) / 2;
+}
+
+int Keyboard::bufferCapacity() const { return bufferBytes(memory_) / 2 - 1; }
+
 bool Keyboard::store(uint16_t key) {
   Memory& mem = memory_;
   const uint16_t start = mem.read16(bda::at(bda::kKeyBufferStart));

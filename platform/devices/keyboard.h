@@ -25,6 +25,8 @@ class Keyboard final : private PortDevice {
   void stroke(const Stroke& s);
 
   bool hasKey() const;    // the BIOS buffer holds a key
+  int bufferedKeys() const;    // keys in the BIOS buffer
+  int bufferCapacity() const;  // keys it holds when full: one place always stays free
   void service(Regs& r);  // INT 16h
 
  private:

@@ -24,6 +24,11 @@ Timer::Timer(Memory& memory, PortBus& ports, Processor& cpu, const Clock& clock,
   cpu.installInterrupt(irq::kTimeOfDay, kBiosTimeOfDay, [this](Regs& r) { timeOfDay(r); });
 }
 
+uint32_t Timer::ticksAtTimeOfDay(long seconds) {
+  const uint64_t ticks = static_cast<uint64_t>(seconds) * port::kPitClockHz / kTickDivisor;
+  return static_cast<uint32_t>(ticks % kTicksPerDay);
+}
+
 uint64_t Timer::tickTime(uint64_t k) {
   // k * 65536 / 1193182 seconds, in nanoseconds, without overflow for centuries of ticks.
   const unsigned __int128 ns = static_cast<unsigned __int128>(k) * kTickDivisor * 1'000'000'000u;

@@ -17,6 +17,8 @@ class Timer final : private PortDevice {
   Timer(Memory& memory, PortBus& ports, Processor& cpu, const Clock& clock, IrqLine irq);
   // Virtual time of tick number k since power-on.
   static uint64_t tickTime(uint64_t k);
+  // The BIOS tick count (0040:006C) of a PC switched on `seconds` after midnight.
+  static uint32_t ticksAtTimeOfDay(long seconds);
   uint64_t nextTickTime() const { return tickTime(ticks_since_boot_ + 1); }
   void tick();  // one period of channel 0 has passed
   // Before time moves on to `ns`: while nothing can see the ticks run (INT 8 and INT 1Ch

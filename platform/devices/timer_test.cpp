@@ -74,6 +74,19 @@ TEST(Timer, LongWaitCountsEveryTickAcrossMidnight) {
   }
 }
 
+TEST(Timer, ATimeOfDayGivesTheTickCountThePcWouldShow) {
+  const struct {
+    long seconds;
+    uint32_t ticks;
+  } cases[] = {
+      {0, 0},              // midnight
+      {3600, 65'543},      // one o'clock
+      {43'200, 786'521},   // noon
+      {86'399, 1'573'024},  // the last second of the day, still below the day's count
+  };
+  for (const auto& c : cases) EXPECT_EQ(Timer::ticksAtTimeOfDay(c.seconds), c.ticks) << c.seconds;
+}
+
 TEST(Timer, TickWaitsWhileAnEarlierTickIsInService) {
   Machine m;
   int depth = 0, max_depth = 0, calls = 0;

@@ -53,7 +53,8 @@ struct Dos::Impl {
 // Everything one INT 21h call needs, so the handlers stay short.
 class Call {
  public:
-  Call(Machine& m, Dos& dos, Dos::Impl& state, Regs& r) : m(m), dos(dos), state(state), r(r) {}
+  Call(Machine& machine, Dos& d, Dos::Impl& s, Regs& regs)
+      : m(machine), dos(d), state(s), r(regs) {}
   Machine& m;
   Dos& dos;
   Dos::Impl& state;

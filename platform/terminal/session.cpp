@@ -13,7 +13,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/host_file.h"
 #include "platform/core/interrupts.h"
-#include "platform/core/ports.h"
+#include "platform/devices/timer.h"
 #include "platform/machine/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
 constexpr uint8_t kDriveD = 3;                                       // DOS 0Eh counts drive A as 0
-constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
 uint8_t tallRows(const Tty& tty) {
   const auto size = tty.size();
@@ -41,8 +40,7 @@ uint32_t ticksSinceMidnight() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(static_cast<double>(seconds) * kTicksPerSecond) % pc::kTicksPerDay;
+  return pc::Timer::ticksAtTimeOfDay(local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec);
 }
 
 }  // namespace

@@ -123,16 +123,7 @@ bool isModifier(uint8_t scan) {
          scan == pc::scan::kAlt;
 }
 
-int bufferedKeys(pc::Machine& m) {
-  const pc::Memory& mem = m.memory();
-  const int head = mem.read16(pc::bda::at(pc::bda::kKeyBufferHead));
-  const int tail = mem.read16(pc::bda::at(pc::bda::kKeyBufferTail));
-  const int start = mem.read16(pc::bda::at(pc::bda::kKeyBufferStart));
-  const int limit = mem.read16(pc::bda::at(pc::bda::kKeyBufferLimit));
-  // A BIOS data area that names no buffer of its own has the one at 0040:001E.
-  const int size = limit > start ? limit - start : pc::bda::kKeyBufferEnd - pc::bda::kKeyBuffer;
-  return ((tail - head + size) % size) / 2;
-}
+int bufferedKeys(pc::Machine& m) { return m.keyboard().bufferedKeys(); }
 
 }  // namespace
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/core/cpu.h"
@@ -14,6 +17,7 @@
 #include "platform/devices/video.h"
 #include "platform/services/video_calls.h"
 #include "setup/screens/keyboard_hook.h"
+#include "setup/screens/screen_session_test.h"
 #include "setup/screens/startup.h"
 #include "tools/mkeditor/editor_image.h"
 
@@ -33,29 +37,16 @@ std::string firstRows(const pc::Harness& h, int n) {
   return all.substr(0, at);
 }
 
-struct Session {
-  pc::Harness h;
-  mkeditor::EditorImage image;
+// A run with what the program must give back when it ends: the keyboard vector and the files.
+struct Session : testing::ScreenSession {
   pc::FarPtr keyboard_vector;
   uint16_t open_files = 0;
   explicit Session(const mkeditor::EditorSettings& settings = {}, pc::MachineConfig config = {})
-      : h(config), image(mkeditor::buildEditor(settings)) {
-    h.writeFile(kExe, asText(image.bytes));
+      : ScreenSession(settings, config) {
     keyboard_vector = h.machine().vector(pc::irq::kKeyboard);
     open_files = h.machine().dos().openFileCount();
   }
   void start(std::string_view tail = "") { h.start(oxsetupProgram(), tail); }
-  std::string file() const { return h.readFile(kExe); }
-  bool fileUnchanged() const { return file() == asText(image.bytes); }
-  // Positions where the file now differs from the one the session began with.
-  std::set<size_t> changedBytes() const {
-    const std::string now = file();
-    std::set<size_t> out;
-    for (size_t i = 0; i < now.size() && i < image.bytes.size(); ++i) {
-      if (static_cast<uint8_t>(now[i]) != image.bytes[i]) out.insert(i);
-    }
-    return out;
-  }
 };
 
 constexpr const char* kMainMenu =
@@ -411,6 +402,33 @@ TEST(OxSetup, ReadOnlyExecutableIsRefusedAsNotFound) {
   EXPECT_EQ(s.h.exitCode(), 0);
   EXPECT_EQ(s.h.row(6).substr(0, 16), "File not found. ");
   EXPECT_TRUE(s.fileUnchanged());
+}
+
+// A name that is not a plain file is never opened for reading: a FIFO would block the run and
+// lose what a writer sends, and neither it nor a folder may be removed or replaced.
+TEST(OxSetup, ExecutableThatIsAFifoOrAFolderIsRefusedAndLeftInPlace) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    const fs::path exe = s.h.root() / kExe;
+    fs::remove(exe);
+    c.make(exe);
+    s.start();
+    s.h.type("\r");
+    EXPECT_EQ(s.h.exitCode(), 0);
+    EXPECT_EQ(s.h.row(6).substr(0, 16), "File not found. ");
+    EXPECT_EQ(fs::symlink_status(exe).type(), c.type);
+  }
 }
 
 TEST(OxSetup, DisplayProbeFindsTheTallestRowsAndRestoresTheStartUpMode) {

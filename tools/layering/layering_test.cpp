@@ -89,7 +89,7 @@ TEST_P(LayeringRule, FindsWhatBreaksIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayeringRule, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Files on disk: quoted includes only, a header and its source as one component.
 TEST(IncludeGraph, ReadsQuotedIncludesOfHeadersAndSources) {

@@ -7,7 +7,7 @@
 #include "capture/program.h"
 #include "fonts/program.h"
 #include "platform/core/bios_data.h"
-#include "platform/core/ports.h"
+#include "platform/devices/timer.h"
 #include "platform/web/web_host.h"
 #include "setup/program.h"
 #include "tools/oxdos/shell.h"
@@ -15,15 +15,13 @@
 namespace {
 
 constexpr const char* kDriveC = "/c";
-constexpr double kTicksPerSecond = pc::port::kPitClockHz / 65536.0;  // channel 0 divides by 2^16
 
 // The BIOS tick count of this moment of the day, as a PC switched on now would have it.
 uint32_t ticksSinceMidnight() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
-  const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-  return static_cast<uint32_t>(static_cast<double>(seconds) * kTicksPerSecond) % pc::kTicksPerDay;
+  return pc::Timer::ticksAtTimeOfDay(local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec);
 }
 
 void runSession() {

@@ -1,4 +1,4 @@
-// libFuzzer target: the FIGlet and TOIlet font readers, the conversion to a library font and
+// libFuzzer target: the FIGlet and TOIlet font reader, the conversion to a library font and
 // the figlet and toilet layouts take any bytes (zip archives included) without a crash, a hang
 // or a read outside the input.
 #include <cstddef>
@@ -22,10 +22,9 @@ constexpr int kWidth = 12;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error, notes;
-  auto figlet = oxbanner::ReadFiglet(bytes, error);
-  if (figlet) oxbanner::FontFromFiglet(*figlet, "FUZZ", error, notes);
   auto font = oxbanner::FigFont::Read(std::string(bytes), error);
   if (font) {
+    oxbanner::FontFromFiglet(*font, "FUZZ", error, notes);
     for (auto layout : {oxbanner::FigLayout::kFont, oxbanner::FigLayout::kSmushing}) {
       oxbanner::FigOptions options{.width = kWidth, .layout = layout};
       oxbanner::DrawFiglet(*font, kText, options);

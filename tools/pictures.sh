@@ -101,9 +101,12 @@ keys q
 wait_for ">"
 keys exit Enter
 
-# oxbanner writes .ANS files of its own; ansilove draws them the same way.
+# oxbanner writes .ANS files of its own; ansilove draws them the same way. The gallery of the
+# demo library is oxbanner's own picture.
 if [ -x "$bin/oxbanner" ]; then
   "$bin/oxbanner" -f fire -o "$scratch/fire.ans" Ornatex
   ansilove -q -o "$out/oxbanner.png" "$scratch/fire.ans"
   echo "$out/oxbanner.png"
+  "$bin/oxbanner" --gallery -o "$out/oxbanner-gallery.png"
+  echo "$out/oxbanner-gallery.png"
 fi

@@ -32,6 +32,7 @@ constexpr std::string_view kSynopsis =
     "[-l LIBRARY] [-f FONT] [-d DIR] [-o FILE] [-w WIDTH] [-c|-r|-x] [-k|-S|-W]\n"
     "                [--plain] [--utf8] [--quiet] [--] [TEXT...]\n"
     "       oxbanner --list [-l LIBRARY]\n"
+    "       oxbanner --gallery [-l LIBRARY | -d DIR] [-o FILE] [-w WIDTH] [TEXT...]\n"
     "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
     "       oxbanner --import-source SOURCE.txt -l LIBRARY\n"
     "       oxbanner --export-figlet LIBRARY FONT OUT.flf|OUT.tlf";
@@ -49,13 +50,15 @@ constexpr std::string_view kHelp =
     "                       font's layout\n"
     "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
     "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
-    "                       --utf8) or .png (drawn by libansilove)\n"
+    "                       --utf8), .html (a web page) or .png (drawn by libansilove)\n"
     "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
     "  --plain              no colours on the terminal\n"
     "  --utf8               .txt files in UTF-8\n"
     "  --quiet              no warnings\n"
     "  --                   the words after it are text, even when they start with -\n"
     "  --list               list the library's fonts: type, spacing and symbols\n"
+    "  --gallery            each font of the library (or of the -d folders) draws its name\n"
+    "                       (or TEXT) in itself, below the name in plain text\n"
     "  --import-figlet F    append a block font made from the FIGlet or TOIlet font F\n"
     "  --name NAME          the imported font's name (default: F's name)\n"
     "  --import-source S    append the fonts of a font source text\n"
@@ -67,7 +70,7 @@ constexpr int kNoWrapWidth = 100000;         // -w 0 for FIGlet fonts: a line no
 constexpr size_t kMaxInputFile = 16u << 20;  // no FIGlet font comes near this
 constexpr int kPictureColumns = 80;          // the ansilove program's page
 
-enum class Mode { kBanner, kList, kImportFiglet, kImportSource, kExportFiglet };
+enum class Mode { kBanner, kList, kImportFiglet, kImportSource, kExportFiglet, kGallery };
 
 struct Options {
   Mode mode = Mode::kBanner;
@@ -198,6 +201,26 @@ std::string FontNameText(std::string_view cp437) {
   return out;
 }
 
+// Rows that show nothing at the end of a picture go.
+void TrimBlankRows(Canvas& canvas) {
+  while (!canvas.rows.empty() && std::all_of(canvas.rows.back().begin(), canvas.rows.back().end(),
+                                             [](const Cell& c) { return c.blank(); })) {
+    canvas.rows.pop_back();
+  }
+}
+
+// The same for lines of text, each ended by a line feed.
+void TrimBlankLines(std::string& text) {
+  size_t end = text.size();
+  while (end > 0) {
+    const size_t previous = end >= 2 ? text.rfind('\n', end - 2) : std::string::npos;
+    const size_t from = previous == std::string::npos ? 0 : previous + 1;
+    if (text.find_first_not_of(' ', from) < end - 1) break;
+    end = from;
+  }
+  text.resize(end);
+}
+
 // How many columns UTF-8 text takes (one for each character).
 size_t Columns(std::string_view utf8) {
   return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -250,6 +273,8 @@ class Command {
         return importSource();
       case Mode::kExportFiglet:
         return exportFiglet();
+      case Mode::kGallery:
+        return gallery();
       case Mode::kBanner:
         break;
     }
@@ -357,8 +382,18 @@ class Command {
     if (!load()) return 1;
     const BannerFont* font = find(o_.font);
     if (!font) return 1;
-    const PreparedFont prepared(*font);
-    // Characters that code page 437 lacks cannot have a symbol; they are left out too.
+    const Canvas canvas = libraryBanner(*font, utf8);
+    if (!o_.output) {
+      s_.out << TerminalText(canvas, !o_.plain);
+      return 0;
+    }
+    return writePicture(canvas, {utf8.substr(0, 35), "oxbanner " + font->name, Today()});
+  }
+
+  // UTF-8 text laid out in a library font, wrapped at -w. Characters the font lacks, and those
+  // code page 437 lacks (which cannot have a symbol), are left out with a warning.
+  Canvas libraryBanner(const BannerFont& font, const std::string& utf8) {
+    const PreparedFont prepared(font);
     std::string cp437, missing_utf8;
     for (char32_t u : DecodeText(utf8)) {
       const std::optional<uint8_t> b =
@@ -371,20 +406,122 @@ class Command {
       if (missing_utf8.find(encoded) == std::string::npos) missing_utf8 += encoded;
     }
     std::string missing;
-    const Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
+    Canvas canvas = LayoutLines(prepared, WrapText(prepared, cp437, o_.width), &missing);
     missing_utf8.insert(0, pc::cp437::toUtf8(missing));
-    if (!missing_utf8.empty() && !o_.quiet) {
-      warn("font " + FontNameText(font->name) + " has no symbol for " + missing_utf8 +
+    if (!missing_utf8.empty()) {
+      warn("font " + FontNameText(font.name) + " has no symbol for " + missing_utf8 +
            " (left out)");
     }
+    return canvas;
+  }
+
+  // One font of a gallery: its name (UTF-8 for the terminal, code page 437 for files) and the
+  // banner drawn with it, as the terminal shows it and as cells.
+  struct Specimen {
+    std::string name, name_cp437;
+    std::string terminal;
+    Canvas canvas;
+  };
+
+  // Every font of the library, or of the -d folders, draws its name (or the text) in itself
+  // below the name in plain text, one font after another, as figlet's showfigfonts shows a
+  // font folder.
+  int gallery() {
+    const std::optional<std::string> given =
+        o_.words.empty() ? std::nullopt : std::optional<std::string>(text());
+    std::vector<Specimen> specimens;
+    if (!o_.font_folders.empty()) {
+      if (!figletSpecimens(given, specimens)) return 1;
+    } else {
+      if (!load()) return 1;
+      for (const BannerFont& font : fonts_) {
+        Specimen s{FontNameText(font.name), font.name, "", {}};
+        s.canvas = libraryBanner(font, given.value_or(s.name));
+        TrimBlankRows(s.canvas);
+        s.terminal = TerminalText(s.canvas, !o_.plain);
+        specimens.push_back(std::move(s));
+      }
+      if (specimens.empty()) return fail(libraryPath() + " holds no fonts");
+    }
     if (!o_.output) {
-      s_.out << TerminalText(canvas, !o_.plain);
+      for (size_t i = 0; i < specimens.size(); ++i) {
+        s_.out << (i > 0 ? "\n" : "") << Printable(specimens[i].name) << "\n"
+               << specimens[i].terminal;
+      }
       return 0;
     }
+    Canvas all;
+    for (const Specimen& s : specimens) {
+      if (!all.rows.empty()) all.rows.emplace_back();
+      std::vector<Cell>& name = all.rows.emplace_back();
+      for (char c : s.name_cp437) name.push_back({static_cast<uint8_t>(c), kPlainAttribute, false});
+      all.rows.insert(all.rows.end(), s.canvas.rows.begin(), s.canvas.rows.end());
+    }
+    // A page as wide as the lines (-w), as ANSI art is 80 columns wide, unless a font draws
+    // wider.
+    if (all.width() < o_.width) {
+      all.rows.front().resize(static_cast<size_t>(o_.width));
+    }
+    return writePicture(all, {"oxbanner font gallery", "oxbanner", Today()});
+  }
+
+  // The FIGlet and TOIlet fonts of the -d folders, by file name; a font that cannot be read is
+  // left out with a warning.
+  bool figletSpecimens(const std::optional<std::string>& given, std::vector<Specimen>& out) {
+    std::vector<std::filesystem::path> files;
+    for (const std::string& folder : o_.font_folders) {
+      std::error_code ec;
+      std::filesystem::directory_iterator it(folder, ec);
+      if (ec) {
+        fail("cannot read the folder " + folder);
+        return false;
+      }
+      for (const auto& entry : it) {
+        const std::string ext = Extension(entry.path().string());
+        if ((ext == ".flf" || ext == ".tlf") && entry.is_regular_file(ec)) {
+          files.push_back(entry.path());
+        }
+      }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    FigOptions options = o_.figlet;
+    options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
+    int unmapped = 0;
+    for (const std::filesystem::path& file : files) {
+      std::string error;
+      const std::optional<FigFont> font = LoadFigletFont(file, error);
+      if (!font) {
+        warn(error + " (left out)");
+        continue;
+      }
+      Specimen s{file.stem().string(), "", "", {}};
+      for (char32_t u : DecodeText(s.name)) {
+        s.name_cp437 += static_cast<char>(pc::cp437::fromUnicode(u).value_or('?'));
+      }
+      s.terminal = DrawFigText(*font, given.value_or(s.name), options);
+      TrimBlankLines(s.terminal);
+      int count = 0;
+      s.canvas = FigCanvas(s.terminal, count);
+      unmapped += count;
+      out.push_back(std::move(s));
+    }
+    if (out.empty()) {
+      fail("no FIGlet or TOIlet fonts in " + o_.font_folders.front());
+      return false;
+    }
+    if (unmapped > 0 && o_.output) {
+      warn(std::to_string(unmapped) + (unmapped == 1 ? " character has" : " characters have") +
+           " no code page 437 form; written as ?");
+    }
+    return true;
+  }
+
+  // Writes the picture into the -o file, in the format its extension names.
+  int writePicture(const Canvas& canvas, const SauceInfo& sauce) {
     const std::string& path = *o_.output;
     const std::string ext = Extension(path);
     std::string error;
-    const SauceInfo sauce{utf8.substr(0, 35), "oxbanner " + font->name, Today()};
     if (ext == ".ans")
       return WriteOutputFile(path, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
     if (ext == ".txt") {
@@ -397,8 +534,12 @@ class Command {
       }
       return WriteOutputFile(path, BinFile(canvas), error) ? 0 : fail(error);
     }
+    if (ext == ".html") {
+      return WriteOutputFile(path, HtmlFile(canvas, sauce.title), error) ? 0 : fail(error);
+    }
     if (ext == ".png") return png(path, canvas, sauce);
-    return fail("cannot write " + path + ": the extension says no format (.ans, .bin, .txt, .png)");
+    return fail("cannot write " + path +
+                ": the extension says no format (.ans, .bin, .txt, .html, .png)");
   }
 
   int figletBanner(const std::filesystem::path& path) {
@@ -416,16 +557,16 @@ class Command {
     if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
     FigOptions options = o_.figlet;
     options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
-    const FigPicture picture = DrawFigText(*font, *given, options);
+    const std::string picture = DrawFigText(*font, *given, options);
     if (!o_.output) {
-      s_.out << FigTerminalText(picture);
+      s_.out << picture;
       return 0;
     }
     // The files as for library fonts; code page 437 holds fewer characters than the terminal.
     const std::string& out = *o_.output;
     const std::string ext = Extension(out);
     if (ext == ".txt" && o_.utf8) {
-      return WriteOutputFile(out, FigTerminalText(picture), error) ? 0 : fail(error);
+      return WriteOutputFile(out, picture, error) ? 0 : fail(error);
     }
     int unmapped = 0;
     const Canvas canvas = FigCanvas(picture, unmapped);
@@ -433,14 +574,8 @@ class Command {
       warn(std::to_string(unmapped) + (unmapped == 1 ? " character has" : " characters have") +
            " no code page 437 form; written as ?");
     }
-    const SauceInfo sauce{given->substr(0, 35), "oxbanner " + path.stem().string(), Today()};
-    if (ext == ".ans")
-      return WriteOutputFile(out, AnsiFile(canvas, sauce), error) ? 0 : fail(error);
-    if (ext == ".txt")
-      return WriteOutputFile(out, TextFile(canvas, false), error) ? 0 : fail(error);
-    if (ext == ".bin") return WriteOutputFile(out, BinFile(canvas), error) ? 0 : fail(error);
-    if (ext == ".png") return png(out, canvas, sauce);
-    return fail("cannot write " + out + ": the extension says no format (.ans, .bin, .txt, .png)");
+    return writePicture(canvas,
+                        {given->substr(0, 35), "oxbanner " + path.stem().string(), Today()});
   }
 
   // The picture of the .ans form, drawn in-process by libansilove as the ansilove program
@@ -469,10 +604,8 @@ class Command {
   int importFiglet() {
     if (!o_.library) return usage("'--import-figlet' needs '-l LIBRARY'");
     std::string error, notes;
-    auto bytes = ReadFile(o_.input, error);
-    if (!bytes) return fail(error);
-    auto figlet = ReadFiglet(*bytes, error);
-    if (!figlet) return fail(o_.input + ": " + error);
+    const std::optional<FigFont> figlet = LoadFigletFont(o_.input, error);
+    if (!figlet) return fail(error);
     std::string name = o_.name ? *o_.name
                                : Upper(std::filesystem::path(o_.input).stem().string())
                                      .substr(0, oxfonts::kMaxNameLength);
@@ -581,6 +714,8 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
       o.utf8 = true;
     } else if (a == "--list") {
       o.mode = Mode::kList;
+    } else if (a == "--gallery") {
+      o.mode = Mode::kGallery;
     } else if (a == "--import-figlet" || a == "--import-source") {
       if (!value(o.input)) return usage(voice::quoted(a) + " needs a file");
       o.mode = a == "--import-figlet" ? Mode::kImportFiglet : Mode::kImportSource;

@@ -11,6 +11,7 @@
 
 #include "tools/oxbanner/font_source.h"
 #include "tools/oxbanner/library_writer.h"
+#include "tools/oxbanner/output.h"
 #include "tools/oxbanner/output_file.h"
 #include "tools/oxbanner/test_files.h"
 
@@ -108,7 +109,7 @@ TEST_F(BannerCommand, WritesFilesByTheirExtension) {
   EXPECT_EQ(file("d.ans").substr(file("d.ans").size() - 128, 7), "SAUCE00");
   EXPECT_EQ(run({"-o", path("e.doc"), "H"}), 1);
   EXPECT_EQ(err_.str(), "oxbanner: cannot write " + path("e.doc") +
-                            ": the extension says no format (.ans, .bin, .txt, .png)\n");
+                            ": the extension says no format (.ans, .bin, .txt, .html, .png)\n");
 }
 
 // The picture of a banner is drawn in-process: the very PNG the ansilove program draws of the
@@ -137,6 +138,80 @@ TEST_F(BannerCommand, WritesThePngTheAnsiloveProgramDrawsOfTheAnsFile) {
           ("ansilove -q -o " + path("ref.png") + " " + path("b.ans") + " >/dev/null 2>&1").c_str()),
       0);
   EXPECT_EQ(file("b.png"), file("ref.png"));
+}
+
+// A FIGlet font of one row that draws every character as itself.
+std::string PlainFiglet(const std::string& header = "flf2a$ 1 1 3 -1 0") {
+  std::string flf = header + "\n";
+  for (int c = 32; c <= 126; ++c) flf += std::string(1, static_cast<char>(c)) + "@@\n";
+  return flf;
+}
+
+TEST_F(BannerCommand, AGalleryShowsEachFontInItselfBelowItsName) {
+  fs::create_directory(dir_ / "fonts");
+  testing::WriteAll(dir_ / "fonts" / "beta.flf", PlainFiglet());
+  testing::WriteAll(dir_ / "fonts" / "Alpha.tlf", PlainFiglet("tlf2a$ 1 1 3 -1 0"));
+  testing::WriteAll(dir_ / "fonts" / "broken.flf", "flf2a$ 0 0 0 0 0\n");
+  testing::WriteAll(dir_ / "fonts" / "notes.txt", "not a font");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      // The library's fonts in order, each drawing the text; a font lacking a letter says so.
+      {{"--gallery", "--plain", "Hi"},
+       "BOX\n█ █ █\n███ █\n█ █ █\n\nGLOW\n▓\n",
+       "oxbanner: font GLOW has no symbol for i (left out)\n"},
+      // A folder's FIGlet and TOIlet fonts by file name, each drawing its own name; a font
+      // that cannot be read is left out.
+      {{"--gallery", "-d", path("fonts")},
+       "Alpha\nAlpha\n\nbeta\nbeta\n",
+       "oxbanner: " + path("fonts/broken.flf") +
+           ": line 1: height 0 is out of range (1 to 1000) (left out)\n"},
+      {{"--gallery", "-d", path("none")},
+       "",
+       "oxbanner: cannot read the folder " + path("none") + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(run(c.args), c.err.empty() || !c.out.empty() ? 0 : 1);
+    EXPECT_EQ(out_.str(), c.out);
+    EXPECT_EQ(err_.str(), c.err);
+  }
+  // Files: the names in plain text, the banners in their colours.
+  EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.txt"), "Hi"}), 0);
+  EXPECT_EQ(file("g.txt"),
+            "BOX\r\n\xDB \xDB \xDB\r\n\xDB\xDB\xDB \xDB\r\n\xDB \xDB \xDB\r\n\r\nGLOW\r\n\xB2\r\n");
+  EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.html"), "H"}), 0);
+  const std::string html = file("g.html");
+  EXPECT_NE(html.find("<pre>BOX\n█ █\n███\n█ █\n\nGLOW\n"
+                      "<span style=\"color:#ffff55;background:#0000aa\">▓</span>\n</pre>"),
+            std::string::npos)
+      << html;
+}
+
+// The picture ansilove draws holds every row and column of the gallery: 8 x 16 pixels a cell.
+TEST_F(BannerCommand, AGalleryPngShowsEveryRowAndColumn) {
+  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
+  EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.ans"), "HiH", "H"}), 0) << err_.str();
+  EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.png"), "HiH", "H"}), 0) << err_.str();
+  const std::string ans = file("g.ans"), png = file("g.png");
+  auto le16 = [&](size_t at) {
+    return static_cast<uint8_t>(ans[at]) | static_cast<uint8_t>(ans[at + 1]) << 8;
+  };
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png[at + i]);
+    return v;
+  };
+  const size_t record = ans.size() - sauce::kSize;
+  // The names, BOX's three rows, a blank row between the fonts and GLOW's one, on a page of
+  // 80 columns.
+  EXPECT_EQ(le16(record + sauce::kWidth), 80);
+  EXPECT_EQ(le16(record + sauce::kRows), 1 + 3 + 1 + 1 + 1);
+  constexpr size_t kIhdrWidth = 16, kIhdrHeight = 20;  // after the signature and chunk header
+  ASSERT_GT(png.size(), kIhdrHeight + 4);
+  EXPECT_EQ(be32(kIhdrWidth), 8u * le16(record + sauce::kWidth));
+  EXPECT_EQ(be32(kIhdrHeight), 16u * le16(record + sauce::kRows));
 }
 
 TEST_F(BannerCommand, HelpVersionAndRefusedCommandLines) {
@@ -218,7 +293,7 @@ TEST_F(BannerCommand, NamesAreShownWithControlCharactersEscaped) {
        1,
        "",
        "oxbanner: cannot write " + path("\\x1b[2J.doc") +
-           ": the extension says no format (.ans, .bin, .txt, .png)\n"},
+           ": the extension says no format (.ans, .bin, .txt, .html, .png)\n"},
       {{"--nope\x9B\xC2\x9B"}, 2, "", "oxbanner: unknown option '--nope\\x9b\\xc2\\x9b'\n"},
   };
   for (const Case& c : cases) {

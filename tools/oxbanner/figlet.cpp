@@ -1,10 +1,13 @@
 #include "tools/oxbanner/figlet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <map>
 #include <set>
 
 #include "platform/core/cp437.h"
+#include "tools/oxbanner/figlet_layout.h"
 
 namespace oxbanner {
 
@@ -12,181 +15,58 @@ namespace {
 
 constexpr char32_t kBlank = U' ';
 constexpr uint8_t kCellBlank = 0x20;
-constexpr size_t kHeaderFields = 5;  // height, baseline, max length, old layout, comment lines
 constexpr std::string_view kFigletSignature = "flf2a";
 constexpr std::string_view kToiletSignature = "tlf2a";
 constexpr int kFullWidthLayout = -1;
 constexpr size_t kGermanLetters = 7;
-// TOIlet also reads fonts packed in a zip archive.
-constexpr std::string_view kZipSignature = "PK\x03\x04";
+constexpr int kMaxSpacing = oxfonts::kMaxSpacing - 1;  // blank columns
+constexpr int kNoInk = -1;
 
 std::string CharName(char32_t c) {
   if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
   return c == U' ' ? "space" : "U+" + std::to_string(static_cast<uint32_t>(c));
 }
 
-// UTF-8 to code points; a line that is not UTF-8 is read as Latin-1, byte for byte, as figlet
-// reads its older fonts.
-}  // namespace
-
-std::u32string DecodeText(std::string_view line) {
-  std::u32string out;
-  size_t i = 0;
-  while (i < line.size()) {
-    const auto b = static_cast<uint8_t>(line[i]);
-    const size_t extra = b < 0x80             ? 0
-                         : (b & 0xE0) == 0xC0 ? 1
-                         : (b & 0xF0) == 0xE0 ? 2
-                         : (b & 0xF8) == 0xF0 ? 3
-                                              : 9;
-    bool valid = extra < 9 && i + extra < line.size();
-    char32_t c = valid ? static_cast<char32_t>(b & (0x7F >> (extra == 0 ? 0 : extra + 1))) : 0;
-    for (size_t k = 1; valid && k <= extra; ++k) {
-      const auto n = static_cast<uint8_t>(line[i + k]);
-      valid = (n & 0xC0) == 0x80;
-      c = (c << 6) | (n & 0x3F);
-    }
-    if (!valid) {
-      out.clear();
-      for (char ch : line) out += static_cast<char32_t>(static_cast<uint8_t>(ch));
-      return out;
-    }
-    out += c;
-    i += extra + 1;
-  }
-  return out;
-}
-
-namespace {
-
-std::u32string Decode(std::string_view line) {
-  return DecodeText(line);
-}
-
-bool IsSpace(char32_t c) {
-  return c == U' ' || c == U'\t' || c == U'\r' || c == U'\v' || c == U'\f';
-}
-
-class Lines {
- public:
-  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
-  bool next(std::string_view& line) {
-    if (pos_ >= bytes_.size()) return false;
-    size_t end = bytes_.find('\n', pos_);
-    if (end == std::string_view::npos) end = bytes_.size();
-    line = bytes_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
-    ++number_;
-    return true;
-  }
-  int number() const { return number_; }
-
- private:
-  std::string_view bytes_;
-  size_t pos_ = 0;
-  int number_ = 0;
+// One character of the FIGlet font as cells of code page 437, and where its ink lies. Ink is
+// what figlet shows: neither a blank nor a hard blank (which figlet shows as a blank).
+struct Drawn {
+  std::vector<std::vector<uint8_t>> rows;  // all as wide as the character
+  int width = 0;
+  std::vector<int> first_ink, last_ink;        // per row, kNoInk for a row without ink
+  std::vector<int> lead_blanks, trail_blanks;  // blanks at a row's ends, up to a hard blank
+  int left = 0, right = kNoInk;  // the columns from the first to the last ink of any row
+  bool inked() const { return right != kNoInk; }
 };
 
-std::string LineError(int line, std::string_view what) {
-  return "line " + std::to_string(line) + ": " + std::string(what);
+// The blank columns between two symbols cut to their ink that put them as close as figlet's
+// kerning puts the two characters. Kerning moves the right character in by the blanks of the
+// row with the fewest, hard blanks counting as drawn; the closest the two come is then
+// measured in the rows where both have ink (none when no row has), once in figlet's line and
+// once between the cut symbols side by side. Negative when kerning brings them closer.
+std::optional<int> KernedSpacing(const Drawn& left, const Drawn& right) {
+  int moved = right.width;
+  for (size_t r = 0; r < left.rows.size(); ++r) {
+    moved = std::min(moved, left.trail_blanks[r] + right.lead_blanks[r]);
+  }
+  std::optional<int> kerned, cut;
+  for (size_t r = 0; r < left.rows.size(); ++r) {
+    if (left.last_ink[r] == kNoInk || right.first_ink[r] == kNoInk) continue;
+    const int in_line = left.width - 1 - left.last_ink[r] + right.first_ink[r] - moved;
+    const int side_by_side = left.right - left.last_ink[r] + right.first_ink[r] - right.left;
+    kerned = std::min(kerned.value_or(in_line), in_line);
+    cut = std::min(cut.value_or(side_by_side), side_by_side);
+  }
+  if (!kerned) return std::nullopt;
+  return *kerned - *cut;
+}
+
+bool LetterOrDigit(uint8_t c) {
+  return std::isalnum(c) != 0;
 }
 
 }  // namespace
 
-std::optional<FigletFont> ReadFiglet(std::string_view bytes, std::string& error) {
-  FigletFont font;
-  Lines lines(bytes);
-  std::string_view line;
-  if (!lines.next(line)) {
-    error = LineError(1, "the file is empty, not a FIGlet font");
-    return std::nullopt;
-  }
-  if (line.starts_with(kZipSignature)) {
-    error = LineError(1, "the font is packed with zip; unpack it first (unzip -p FONT > NEW)");
-    return std::nullopt;
-  }
-  const std::u32string header = Decode(line);
-  const size_t signature = kFigletSignature.size();
-  const std::string head(line.substr(0, std::min(line.size(), signature)));
-  if (head != kFigletSignature && head != kToiletSignature) {
-    error = LineError(1, "not a FIGlet or TOIlet font header (flf2a or tlf2a expected)");
-    return std::nullopt;
-  }
-  font.toilet = head == kToiletSignature;
-  if (header.size() <= signature) {
-    error = LineError(1, "the header has no hard blank character");
-    return std::nullopt;
-  }
-  font.hardblank = header[signature];
-  // The numbers follow the hard blank.
-  std::vector<long> numbers;
-  std::string rest(line.substr(std::min(line.size(), signature + 1)));
-  {
-    // Skip the rest of the hard blank's UTF-8 bytes.
-    size_t p = 0;
-    while (p < rest.size() && (static_cast<uint8_t>(rest[p]) & 0xC0) == 0x80) ++p;
-    rest.erase(0, p);
-  }
-  for (size_t p = 0; p < rest.size() && numbers.size() < kHeaderFields;) {
-    while (p < rest.size() && rest[p] == ' ') ++p;
-    if (p >= rest.size()) break;
-    long value = 0;
-    auto [end, ec] = std::from_chars(rest.data() + p, rest.data() + rest.size(), value);
-    if (ec != std::errc() || (end != rest.data() + rest.size() && *end != ' ')) {
-      error = LineError(1, "the header holds something that is not a number");
-      return std::nullopt;
-    }
-    numbers.push_back(value);
-    p = static_cast<size_t>(end - rest.data());
-  }
-  if (numbers.size() < kHeaderFields) {
-    error = LineError(1, "the header lacks numbers (height, baseline, length, layout, comments)");
-    return std::nullopt;
-  }
-  if (numbers[0] < 1 || numbers[0] > kMaxFigletHeight) {
-    error = LineError(1, "height " + std::to_string(numbers[0]) + " is out of range (1 to " +
-                             std::to_string(kMaxFigletHeight) + ")");
-    return std::nullopt;
-  }
-  if (numbers[4] < 0) {
-    error = LineError(1, "a negative count of comment lines");
-    return std::nullopt;
-  }
-  font.height = static_cast<int>(numbers[0]);
-  // figlet and toilet never check the baseline; a baseline outside the height leaves no row
-  // below it, or the first row above it.
-  font.baseline = static_cast<int>(std::clamp<long>(numbers[1], 1, numbers[0]));
-  for (long i = 0; i < numbers[4]; ++i) {
-    if (!lines.next(line)) {
-      error = LineError(lines.number() + 1, "the file ends inside the comment lines");
-      return std::nullopt;
-    }
-  }
-  for (char32_t c = kFirstFigletChar; c <= kLastFigletChar; ++c) {
-    std::vector<std::u32string>& rows = font.chars[c - kFirstFigletChar];
-    for (int r = 0; r < font.height; ++r) {
-      if (!lines.next(line)) {
-        error = LineError(lines.number() + 1, "the file ends inside character " + CharName(c) +
-                                                  " (row " + std::to_string(r + 1) + " of " +
-                                                  std::to_string(font.height) + ")");
-        return std::nullopt;
-      }
-      std::u32string row = Decode(line);
-      while (!row.empty() && IsSpace(row.back())) row.pop_back();
-      if (row.empty()) {
-        error = LineError(lines.number(), "a row of character " + CharName(c) + " has no end mark");
-        return std::nullopt;
-      }
-      const char32_t mark = row.back();
-      while (!row.empty() && row.back() == mark) row.pop_back();
-      rows.push_back(std::move(row));
-    }
-  }
-  return font;
-}
-
-std::optional<NewFont> FontFromFiglet(const FigletFont& figlet, std::string_view name,
+std::optional<NewFont> FontFromFiglet(const FigFont& figlet, std::string_view name,
                                       std::string& error, std::string& notes) {
   if (name.empty() || name.size() > oxfonts::kMaxNameLength) {
     error = "a font name has 1 to 12 characters";
@@ -195,66 +75,63 @@ std::optional<NewFont> FontFromFiglet(const FigletFont& figlet, std::string_view
   NewFont font;
   font.name = std::string(name);
   font.type = oxfonts::kBlockFont;
-  font.blanks = 0;  // FIGlet characters carry their own spacing
   int unmapped = 0;
   char32_t first_unmapped = 0;
   char32_t unmapped_in = 0;
   int reserved = 0;
+  std::map<uint8_t, Drawn> drawn;
   for (char32_t c = oxfonts::kFirstSymbol; c <= oxfonts::kLastSymbol; ++c) {
-    const std::vector<std::u32string>& rows = figlet.chars[c - kFirstFigletChar];
+    const FigGlyph* glyph = figlet.glyph(static_cast<long>(c));
+    if (glyph == nullptr) continue;
     size_t width = 0;
-    for (const auto& r : rows) width = std::max(width, r.size());
+    for (const auto& r : *glyph) width = std::max(width, r.size());
     if (width == 0) continue;  // an empty character has no symbol
-    SymbolGrid grid;
-    int last_ink = -1;
-    for (size_t y = 0; y < rows.size(); ++y) {
-      GridLine out;
-      out.descender = static_cast<int>(y) >= figlet.baseline;
-      for (char32_t u : rows[y]) {
-        uint8_t ch = kCellBlank;
-        if (u == kBlank) {
-          ch = kCellBlank;
-        } else if (u == figlet.hardblank) {
-          ch = oxfonts::kSolidSpace;
-        } else {
-          std::optional<uint8_t> b = pc::cp437::fromUnicode(u);
-          if (!b || *b == 0) {
-            if (unmapped++ == 0) {
-              first_unmapped = u;
-              unmapped_in = c;
-            }
-          } else if (*b == oxfonts::kDescenderMark || *b == oxfonts::kLineEnd ||
-                     *b == oxfonts::kSolidSpaceShown) {
-            ++reserved;  // the format keeps these bytes for itself
-          } else {
-            ch = *b;
-          }
-        }
-        out.cells.push_back({ch, 0x07});
-        if (ch != kCellBlank) last_ink = static_cast<int>(y);
-      }
-      grid.rows.push_back(std::move(out));
-    }
-    // A solid space in the bottom right corner above the baseline keeps the character's full
-    // width and its place on the baseline, which blank rows and columns would lose.
-    GridLine& base = grid.rows[static_cast<size_t>(figlet.baseline - 1)];
-    if (base.cells.size() < width) base.cells.resize(width, {kCellBlank, 0x07});
-    if (base.cells[width - 1].ch == kCellBlank) {
-      base.cells[width - 1].ch = oxfonts::kSolidSpace;
-      last_ink = std::max(last_ink, figlet.baseline - 1);
-    }
-    grid.rows.resize(static_cast<size_t>(last_ink + 1));
     if (width > static_cast<size_t>(oxfonts::kGridWidth)) {
       error = "symbol " + CharName(c) + " is " + std::to_string(width) +
               " columns wide; a symbol holds at most 30";
       return std::nullopt;
     }
-    if (grid.rows.size() > static_cast<size_t>(oxfonts::kGridHeight)) {
-      error = "symbol " + CharName(c) + " is " + std::to_string(grid.rows.size()) +
-              " rows high; a symbol holds at most 12";
-      return std::nullopt;
+    Drawn d;
+    d.width = static_cast<int>(width);
+    for (const std::u32string& row : *glyph) {
+      std::vector<uint8_t> cells(width, kCellBlank);
+      int first = kNoInk, last = kNoInk, lead = d.width, trail = d.width;
+      for (size_t x = 0; x < row.size(); ++x) {
+        const char32_t u = row[x];
+        if (u == kBlank) continue;
+        const int column = static_cast<int>(x);
+        lead = std::min(lead, column);
+        trail = d.width - 1 - column;
+        if (u == figlet.hardblank()) {
+          cells[x] = oxfonts::kSolidSpace;
+          continue;
+        }
+        if (first == kNoInk) first = column;
+        last = column;
+        const std::optional<uint8_t> b = pc::cp437::fromUnicode(u);
+        if (!b || *b == 0) {
+          if (unmapped++ == 0) {
+            first_unmapped = u;
+            unmapped_in = c;
+          }
+        } else if (*b == oxfonts::kDescenderMark || *b == oxfonts::kLineEnd ||
+                   *b == oxfonts::kSolidSpaceShown) {
+          ++reserved;  // the format keeps these bytes for itself
+        } else {
+          cells[x] = *b;
+        }
+      }
+      d.rows.push_back(std::move(cells));
+      d.first_ink.push_back(first);
+      d.last_ink.push_back(last);
+      d.lead_blanks.push_back(lead);
+      d.trail_blanks.push_back(trail);
+      if (first != kNoInk) {
+        d.left = d.inked() ? std::min(d.left, first) : first;
+        d.right = std::max(d.right, last);
+      }
     }
-    font.symbols[static_cast<uint8_t>(c)] = std::move(grid);
+    drawn[static_cast<uint8_t>(c)] = std::move(d);
   }
   if (unmapped > 0) {
     error = std::to_string(unmapped) + (unmapped == 1 ? " character" : " characters") +
@@ -270,10 +147,69 @@ std::optional<NewFont> FontFromFiglet(const FigletFont& figlet, std::string_view
             " in symbol " + CharName(unmapped_in) + ")";
     return std::nullopt;
   }
+  // Full width keeps every character as drawn, its own blank columns included, side by side.
+  // Kerning and smushing move characters together until they touch, or until the hard blanks
+  // that keep letters apart meet; the nearest a library font comes is each symbol cut to its
+  // ink, with the blank columns that set most pairs of letters and digits as kerning sets them
+  // (the median: a few pairs that kerning pushes into each other do not decide it).
+  const bool kerned = (figlet.fullLayout() & (kFigKerning | kFigSmushing)) != 0;
+  font.blanks = 0;
+  if (kerned) {
+    std::vector<int> spacings;
+    for (const auto& [l, left] : drawn) {
+      for (const auto& [r, right] : drawn) {
+        if (!LetterOrDigit(l) || !LetterOrDigit(r)) continue;
+        if (const std::optional<int> s = KernedSpacing(left, right)) spacings.push_back(*s);
+      }
+    }
+    if (!spacings.empty()) {
+      auto middle = spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2);
+      std::nth_element(spacings.begin(), middle, spacings.end());
+      font.blanks = std::clamp(*middle, 0, kMaxSpacing);
+    }
+  }
+  for (const auto& [c, d] : drawn) {
+    // A character with nothing drawn keeps its width.
+    const int from = kerned && d.inked() ? d.left : 0;
+    const int to = kerned && d.inked() ? d.right + 1 : d.width;
+    SymbolGrid grid;
+    int last_row = -1;
+    for (size_t y = 0; y < d.rows.size(); ++y) {
+      GridLine line;
+      line.descender = static_cast<int>(y) >= figlet.baseline();
+      for (int x = from; x < to; ++x) {
+        line.cells.push_back({d.rows[y][static_cast<size_t>(x)], kPlainAttribute});
+        if (line.cells.back().ch != kCellBlank) last_row = static_cast<int>(y);
+      }
+      grid.rows.push_back(std::move(line));
+    }
+    // A solid space in the bottom right corner above the baseline keeps the symbol's width
+    // and its place on the baseline, which blank rows and columns would lose.
+    GridCell& corner = grid.rows[static_cast<size_t>(figlet.baseline() - 1)].cells.back();
+    if (corner.ch == kCellBlank) {
+      corner.ch = oxfonts::kSolidSpace;
+      last_row = std::max(last_row, figlet.baseline() - 1);
+    }
+    grid.rows.resize(static_cast<size_t>(last_row + 1));
+    if (grid.rows.size() > static_cast<size_t>(oxfonts::kGridHeight)) {
+      error = "symbol " + CharName(c) + " is " + std::to_string(grid.rows.size()) +
+              " rows high; a symbol holds at most 12";
+      return std::nullopt;
+    }
+    font.symbols[c] = std::move(grid);
+  }
+  std::vector<std::string> lost;
+  if (figlet.fullLayout() & kFigSmushing) lost.push_back("smushing");
+  if (figlet.rightToLeft()) lost.push_back("right-to-left direction");
+  if (!lost.empty()) {
+    notes = "a library font has no " + lost[0] + (lost.size() > 1 ? " and no " + lost[1] : "") +
+            ": its letters stand side by side (oxbanner -f FILE draws the FIGlet font in full)";
+  }
   if (reserved > 0) {
-    notes = std::to_string(reserved) + " cell" + (reserved == 1 ? "" : "s") +
-            " holding '&', a music note or '\u2248' became blank (the font format keeps those "
-            "bytes for itself)";
+    notes += std::string(notes.empty() ? "" : "; ") + std::to_string(reserved) + " cell" +
+             (reserved == 1 ? "" : "s") +
+             " holding '&', a music note or '\u2248' became blank (the font format keeps those "
+             "bytes for itself)";
   }
   return font;
 }

@@ -1,5 +1,6 @@
 #include "tools/oxbanner/figlet_banner.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/core/cp437.h"
@@ -80,11 +81,14 @@ std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::st
   return font;
 }
 
-Canvas FigCanvas(const FigPicture& picture, int& unmapped) {
+Canvas FigCanvas(std::string_view picture, int& unmapped) {
   constexpr uint8_t kUnmapped = '?';
   Canvas canvas;
   unmapped = 0;
-  for (const std::u32string& line : picture) {
+  while (!picture.empty()) {
+    const size_t end = std::min(picture.find('\n'), picture.size());
+    const std::u32string line = DecodeText(picture.substr(0, end));
+    picture.remove_prefix(std::min(end + 1, picture.size()));
     std::vector<Cell> row;
     for (char32_t c : line) {
       std::optional<uint8_t> b = pc::cp437::fromUnicode(c);

@@ -26,8 +26,9 @@ std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
 // Reads and checks a font file; errors name the file and the line.
 std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error);
 
-// The picture as code page 437 cells for the .ans, .bin, .png and .txt files; characters
-// without a code page 437 form become '?', and `unmapped` counts them.
-Canvas FigCanvas(const FigPicture& picture, int& unmapped);
+// A drawing (UTF-8 rows, each ended by a line feed) as code page 437 cells for the .ans, .bin,
+// .png and .txt files; characters without a code page 437 form become '?', and `unmapped`
+// counts them.
+Canvas FigCanvas(std::string_view picture, int& unmapped);
 
 }  // namespace oxbanner

@@ -47,7 +47,7 @@ void BM_OxbannerFigletDrawing(benchmark::State& state) {
   }
   const std::string text = Text(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    const std::string out = FigTerminalText(DrawFiglet(*font, text, {.width = kWidth}));
+    const std::string out = DrawFiglet(*font, text, {.width = kWidth});
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 
-#include "tools/oxbanner/figlet.h"
 #include "tools/oxbanner/zip_member.h"
 
 namespace oxbanner {
@@ -89,6 +88,34 @@ std::string At(int line, const std::string& what) {
 }
 
 }  // namespace
+
+std::u32string DecodeText(std::string_view line) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    const size_t extra = b < 0x80             ? 0
+                         : (b & 0xE0) == 0xC0 ? 1
+                         : (b & 0xF0) == 0xE0 ? 2
+                         : (b & 0xF8) == 0xF0 ? 3
+                                              : 9;
+    bool valid = extra < 9 && i + extra < line.size();
+    char32_t c = valid ? static_cast<char32_t>(b & (0x7F >> (extra == 0 ? 0 : extra + 1))) : 0;
+    for (size_t k = 1; valid && k <= extra; ++k) {
+      const auto n = static_cast<uint8_t>(line[i + k]);
+      valid = (n & 0xC0) == 0x80;
+      c = (c << 6) | (n & 0x3F);
+    }
+    if (!valid) {
+      out.clear();
+      for (char ch : line) out += static_cast<char32_t>(static_cast<uint8_t>(ch));
+      return out;
+    }
+    out += c;
+    i += extra + 1;
+  }
+  return out;
+}
 
 std::u32string FigRow(std::string_view line, bool) {
   // figlet reads FIGlet fonts in the UTF-8 locale too; a row that is not UTF-8 (an old

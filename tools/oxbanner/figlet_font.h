@@ -63,6 +63,10 @@ class FigFont {
   mutable std::map<long, FigGlyph> decoded_;
 };
 
+// UTF-8 text as code points; text that is not UTF-8 is read as Latin-1, byte for byte, as
+// figlet reads its older fonts.
+std::u32string DecodeText(std::string_view text);
+
 // One row of a character as read: the end marks (and what follows them) taken off.
 std::u32string FigRow(std::string_view line, bool toilet = false);
 

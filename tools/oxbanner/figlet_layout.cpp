@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tools/oxbanner/figlet.h"
 #include "platform/core/cp437.h"
 
 namespace oxbanner {
@@ -12,36 +11,81 @@ namespace {
 constexpr char32_t kEnd = 0;  // rows behave as C strings: a 0 ends them
 constexpr char32_t kSpace = U' ';
 constexpr char32_t kDelete = 127;
-constexpr long kMissingCode = 0;  // the character drawn for codes the font lacks
+constexpr char32_t kFirstNonAscii = 0x80;
+constexpr long kMissingCode = 0;    // the character drawn for codes the font lacks
+constexpr size_t kByteCodes = 256;  // figlet reads its text byte by byte
 // figlet keeps at most this many typed characters on a line.
 constexpr int kTypedPerColumn = 4;
 constexpr int kTypedExtra = 100;
+// What a drawing reserves for its text: columns for each typed character on each row, up to a
+// limit.
+constexpr size_t kReservedColumns = 8;
+constexpr size_t kMaxReserved = 32u << 20;
+
+// A character of a drawn row, in UTF-8.
+void AppendShown(std::string& out, char32_t c) {
+  if (c < kFirstNonAscii) {
+    out += static_cast<char>(c);
+  } else {
+    pc::cp437::appendUtf8(out, c);
+  }
+}
 
 // Membership as figlet tests it, where the end of a string also counts as found.
 bool In(std::u32string_view set, char32_t c) {
   return c == kEnd || set.find(c) != std::u32string_view::npos;
 }
 
-size_t Length(const std::u32string& row) {
+size_t Length(std::u32string_view row) {
   const size_t end = row.find(kEnd);
-  return end == std::u32string::npos ? row.size() : end;
+  return end == std::u32string_view::npos ? row.size() : end;
 }
 
-char32_t At(const std::u32string& row, size_t i) {
+char32_t At(std::u32string_view row, size_t i) {
   return i < row.size() ? row[i] : kEnd;
 }
 
-void Put(std::u32string& row, size_t i, char32_t c) {
-  if (i >= row.size()) row.resize(i + 1, kEnd);
-  row[i] = c;
-}
+// A row of figlet's line: a C string, whose length ends at its first 0. A write past that 0
+// stays hidden behind it until the row is appended to. The length is kept, not searched for,
+// because every character added reads it.
+class CRow {
+ public:
+  size_t length() const { return length_; }
+  std::u32string_view text() const { return {cells_.data(), length_}; }
+  char32_t at(size_t i) const { return At(cells_, i); }
 
-// Appends `tail` at the row's end, as strcat does.
-void Append(std::u32string& row, std::u32string_view tail) {
-  row.resize(Length(row));
-  const size_t end = tail.find(kEnd);
-  row += tail.substr(0, end);
-}
+  void put(size_t i, char32_t c) {
+    if (i >= cells_.size()) cells_.resize(i + 1, kEnd);
+    cells_[i] = c;
+    if (c == kEnd) {
+      length_ = std::min(length_, i);
+    } else if (i == length_) {
+      const size_t end = cells_.find(kEnd, i);
+      length_ = end == std::u32string::npos ? cells_.size() : end;
+    }
+  }
+
+  // Appends `tail` (already cut at its own end) at the row's end, as strcat does.
+  void append(std::u32string_view tail) {
+    cells_.resize(length_);
+    cells_.append(tail);
+    length_ = cells_.size();
+  }
+
+  void assign(std::u32string_view text) {
+    cells_.assign(text);
+    length_ = Length(cells_);
+  }
+
+  void clear() {
+    cells_.clear();
+    length_ = 0;
+  }
+
+ private:
+  std::u32string cells_;
+  size_t length_ = 0;
+};
 
 int EffectiveMode(const FigFont& font, FigLayout layout) {
   switch (layout) {
@@ -72,9 +116,10 @@ class FigletDrawing {
                      ? (rtl_ ? FigJustify::kRight : FigJustify::kLeft)
                      : options.justify),
         line_(static_cast<size_t>(font.height())),
-        empty_(static_cast<size_t>(font.height())) {}
+        empty_(static_cast<size_t>(font.height())),
+        shapes_(kByteCodes) {}
 
-  FigPicture run(std::string_view text) {
+  std::string run(std::string_view text) {
     // After a break the spaces that caused it are dropped, and so is a line end right there.
     enum Word {
       kSkipSpaces = -1,
@@ -84,6 +129,9 @@ class FigletDrawing {
       kWordAfterSpace = 3
     };
     int state = kNone;
+    // Room for the usual picture at once: a growing text would be copied and its new pages
+    // touched again at each step. Pages never written cost nothing.
+    out_.reserve(std::min(kMaxReserved, text.size() * line_.size() * kReservedColumns + 1));
     for (char byte : text) {
       char32_t c = static_cast<unsigned char>(byte);
       if (c == U' ' || c == U'\t') {
@@ -111,11 +159,11 @@ class FigletDrawing {
           }
         } else if (length_ == 0) {
           // A character wider than the whole line stands alone, cut at the width.
-          for (const std::u32string& row : *glyph_) {
-            const size_t len = Length(row);
+          for (size_t r = 0; r < glyph_->size(); ++r) {
+            const size_t len = glyph_length_[r];
             size_t from = 0;
             if (rtl_ && width_ > 1 && len > static_cast<size_t>(limit_)) from = len - limit_;
-            put(row.substr(from));
+            put(std::u32string_view((*glyph_)[r]).substr(from, len - from));
           }
           state = kSkipSpaces;
         } else if (c == kSpace) {
@@ -133,12 +181,19 @@ class FigletDrawing {
   }
 
  private:
-  void select(long code) {
-    const FigGlyph* g = font_.glyph(code);
-    if (g == nullptr) g = font_.glyph(kMissingCode);
-    glyph_ = g != nullptr ? g : &empty_;
+  // Makes the character of this code (a byte of the text) the one being added.
+  void select(char32_t code) {
+    Shape& shape = shapes_[code];
+    if (shape.glyph == nullptr) {
+      const FigGlyph* g = font_.glyph(static_cast<long>(code));
+      if (g == nullptr) g = font_.glyph(kMissingCode);
+      shape.glyph = g != nullptr ? g : &empty_;
+      for (const std::u32string& row : *shape.glyph) shape.lengths.push_back(Length(row));
+    }
+    glyph_ = shape.glyph;
+    glyph_length_ = shape.lengths.data();
     previous_width_ = width_of_glyph_;
-    width_of_glyph_ = static_cast<int>(Length(glyph_->front()));
+    width_of_glyph_ = static_cast<int>(glyph_length_[0]);
   }
 
   char32_t smush(char32_t left, char32_t right) const {
@@ -151,23 +206,23 @@ class FigletDrawing {
     if ((mode_ & (kFigSmushing | kFigKerning)) == 0) return 0;
     int best = width_of_glyph_;
     for (size_t r = 0; r < line_.size(); ++r) {
-      const std::u32string& line = line_[r];
+      const CRow& line = line_[r];
       const std::u32string& glyph = (*glyph_)[r];
       char32_t left, right;
       int amount;
       if (rtl_) {
-        best = std::min(best, static_cast<int>(Length(line)));
-        int edge = static_cast<int>(Length(glyph));
+        best = std::min(best, static_cast<int>(line.length()));
+        int edge = static_cast<int>(glyph_length_[r]);
         left = At(glyph, edge);
         while (edge > 0 && (left == kEnd || left == kSpace)) left = At(glyph, --edge);
         int start = 0;
-        right = At(line, 0);
-        while (right == kSpace) right = At(line, ++start);
+        right = line.at(0);
+        while (right == kSpace) right = line.at(++start);
         amount = start + width_of_glyph_ - 1 - edge;
       } else {
-        int edge = static_cast<int>(Length(line));
-        left = At(line, edge);
-        while (edge > 0 && (left == kEnd || left == kSpace)) left = At(line, --edge);
+        int edge = static_cast<int>(line.length());
+        left = line.at(edge);
+        while (edge > 0 && (left == kEnd || left == kSpace)) left = line.at(--edge);
         int start = 0;
         right = At(glyph, 0);
         while (right == kSpace) right = At(glyph, ++start);
@@ -190,30 +245,32 @@ class FigletDrawing {
         static_cast<int>(typed_.size()) + 1 > typed_limit_) {
       return false;
     }
+    if (c == kSpace && !typed_.empty() && typed_.back() != kSpace) keepWordEnd();
     for (size_t r = 0; r < line_.size(); ++r) {
-      std::u32string& line = line_[r];
+      CRow& line = line_[r];
       const std::u32string& glyph = (*glyph_)[r];
+      const size_t len = glyph_length_[r];
       if (rtl_) {
-        std::u32string joined = glyph.substr(0, Length(glyph));
+        // The character goes in front: it becomes the row, and the old row its tail.
+        joined_.assign(std::u32string_view(glyph).substr(0, len));
         for (int k = 0; k < amount; ++k) {
           const size_t at = static_cast<size_t>(width_of_glyph_ - amount + k);
-          Put(joined, at, smush(At(joined, at), At(line, static_cast<size_t>(k))));
+          joined_.put(at, smush(joined_.at(at), line.at(static_cast<size_t>(k))));
         }
-        const size_t skip = std::min(static_cast<size_t>(amount), Length(line));
-        Append(joined, std::u32string_view(line).substr(skip));
-        line = std::move(joined);
+        const size_t skip = std::min(static_cast<size_t>(amount), line.length());
+        joined_.append(line.text().substr(skip));
+        std::swap(line, joined_);
       } else {
         for (int k = 0; k < amount; ++k) {
           const size_t at = static_cast<size_t>(std::max(0, length_ - amount + k));
-          Put(line, at, smush(At(line, at), At(glyph, static_cast<size_t>(k))));
+          line.put(at, smush(line.at(at), At(glyph, static_cast<size_t>(k))));
         }
-        const size_t len = Length(glyph);
         if (static_cast<size_t>(amount) < len) {
-          Append(line, std::u32string_view(glyph).substr(static_cast<size_t>(amount)));
+          line.append(std::u32string_view(glyph).substr(static_cast<size_t>(amount), len - amount));
         }
       }
     }
-    length_ = static_cast<int>(Length(line_.front()));
+    length_ = static_cast<int>(line_.front().length());
     typed_ += c;
     return true;
   }
@@ -222,25 +279,36 @@ class FigletDrawing {
     for (auto& row : line_) row.clear();
     length_ = 0;
     typed_.clear();
+    word_end_.kept = false;
   }
 
-  void put(const std::u32string& row) {
-    size_t len = Length(row);
-    std::u32string out;
+  // The line as it stands after a word, kept when a space follows it: a break there puts it
+  // out as it is instead of laying its characters out again.
+  void keepWordEnd() {
+    word_end_.rows = line_;
+    word_end_.length = length_;
+    word_end_.typed = typed_.size();
+    word_end_.width = previous_width_;  // the word's last character, before the space
+    word_end_.kept = true;
+  }
+
+  void put(std::u32string_view row) {
+    size_t len = row.size();
+    size_t pad = 0;
     if (width_ > 1) {
       len = std::min(len, static_cast<size_t>(limit_));
       const int room = width_ - static_cast<int>(len);
-      if (justify_ == FigJustify::kRight)
-        out.assign(static_cast<size_t>(std::max(0, room - 1)), kSpace);
-      if (justify_ == FigJustify::kCenter)
-        out.assign(static_cast<size_t>(std::max(0, room / 2)), kSpace);
+      if (justify_ == FigJustify::kRight) pad = static_cast<size_t>(std::max(0, room - 1));
+      if (justify_ == FigJustify::kCenter) pad = static_cast<size_t>(std::max(0, room / 2));
     }
-    for (size_t i = 0; i < len; ++i) out += row[i] == font_.hardblank() ? kSpace : row[i];
-    out_.push_back(std::move(out));
+    out_.append(pad, ' ');
+    const char32_t hardblank = font_.hardblank();
+    for (size_t i = 0; i < len; ++i) AppendShown(out_, row[i] == hardblank ? kSpace : row[i]);
+    out_ += '\n';
   }
 
   void printLine() {
-    for (const auto& row : line_) put(row);
+    for (const CRow& row : line_) put(row.text());
     clear();
   }
 
@@ -257,10 +325,19 @@ class FigletDrawing {
       }
       if (found && typed_[static_cast<size_t>(i)] != kSpace) break;
     }
-    const std::u32string first = typed_.substr(0, static_cast<size_t>(i + 1));
     const std::u32string second = typed_.substr(static_cast<size_t>(last_space + 1));
-    clear();
-    for (char32_t c : first) add(c);
+    if (word_end_.kept && word_end_.typed == static_cast<size_t>(i + 1)) {
+      // A line drawn from no more than the text is always the same: the kept line is the one
+      // that laying out the words again would give.
+      std::swap(line_, word_end_.rows);
+      length_ = word_end_.length;
+      typed_.resize(word_end_.typed);
+      width_of_glyph_ = word_end_.width;
+    } else {
+      const std::u32string first = typed_.substr(0, static_cast<size_t>(i + 1));
+      clear();
+      for (char32_t c : first) add(c);
+    }
     printLine();
     for (char32_t c : second) add(c);
   }
@@ -272,14 +349,29 @@ class FigletDrawing {
   const int limit_;
   const int typed_limit_;
   const FigJustify justify_;
-  std::vector<std::u32string> line_;
+  std::vector<CRow> line_;
+  CRow joined_;  // a right-to-left row being joined
   const FigGlyph empty_;
+  // Each character as the text selects it, with its rows' lengths, found once.
+  struct Shape {
+    const FigGlyph* glyph = nullptr;
+    std::vector<size_t> lengths;
+  };
+  std::vector<Shape> shapes_;
+  const size_t* glyph_length_ = nullptr;  // of the selected character's rows
+  struct {
+    std::vector<CRow> rows;
+    int length = 0;
+    size_t typed = 0;
+    int width = 0;
+    bool kept = false;
+  } word_end_;
   int length_ = 0;
   std::u32string typed_;
   const FigGlyph* glyph_ = &empty_;
   int width_of_glyph_ = 0;
   int previous_width_ = 0;
-  FigPicture out_;
+  std::string out_;
 };
 
 // Characters a terminal shows two columns wide (East Asian wide and fullwidth forms).
@@ -307,7 +399,7 @@ class ToiletDrawing {
   ToiletDrawing(const FigFont& font, const FigOptions& options)
       : font_(font), mode_(EffectiveMode(font, options.layout)), width_(options.width) {}
 
-  void line(std::u32string_view text, FigPicture& out) {
+  void line(std::u32string_view text, std::string& out) {
     rows_.clear();
     columns_ = 0;
     x_ = 0;
@@ -315,11 +407,10 @@ class ToiletDrawing {
     for (char32_t c : text) add(c);
     for (auto& row : rows_) {
       row.resize(static_cast<size_t>(columns_), kSpace);
-      std::u32string shown;
       for (char32_t ch : row) {
-        if (ch != kWideTail) shown += ch == font_.hardblank() ? kSpace : ch;
+        if (ch != kWideTail) AppendShown(out, ch == font_.hardblank() ? kSpace : ch);
       }
-      out.push_back(std::move(shown));
+      out += '\n';
     }
   }
 
@@ -461,12 +552,12 @@ char32_t FigSmush(char32_t left, char32_t right, int mode, char32_t hardblank, b
   return kEnd;
 }
 
-FigPicture DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options) {
+std::string DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options) {
   return FigletDrawing(font, options).run(text);
 }
 
-FigPicture DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options) {
-  FigPicture out;
+std::string DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options) {
+  std::string out;
   ToiletDrawing drawing(font, options);
   const std::u32string all = DecodeText(text);
   size_t start = 0;
@@ -481,20 +572,8 @@ FigPicture DrawToilet(const FigFont& font, std::string_view text, const FigOptio
   return out;
 }
 
-FigPicture DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options) {
+std::string DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options) {
   return font.toilet() ? DrawToilet(font, text, options) : DrawFiglet(font, text, options);
-}
-
-std::string FigTerminalText(const FigPicture& picture) {
-  std::string out;
-  size_t size = 0;
-  for (const auto& line : picture) size += line.size() + 1;
-  out.reserve(size);
-  for (const auto& line : picture) {
-    for (char32_t c : line) pc::cp437::appendUtf8(out, c);
-    out += '\n';
-  }
-  return out;
 }
 
 }  // namespace oxbanner

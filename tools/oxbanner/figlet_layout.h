@@ -5,7 +5,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/oxbanner/figlet_font.h"
 
@@ -32,21 +31,18 @@ struct FigOptions {
   FigLayout layout = FigLayout::kFont;
 };
 
-// The picture's lines as code points.
-using FigPicture = std::vector<std::u32string>;
+// Each drawing is the picture as the terminal gets it: UTF-8 rows, each ended by a line feed.
+// The rows are written straight into that text, since a long text draws many of them.
 
 // Text as figlet reads it: every byte is a character code; tabs are spaces, other line ends
 // break the line.
-FigPicture DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options);
+std::string DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options);
 
 // Text as toilet reads it: UTF-8; each line drawn on its own, its rows padded to the widest.
-FigPicture DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options);
+std::string DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options);
 
 // Whichever of the two the font's kind calls for.
-FigPicture DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options);
-
-// The lines as the terminal gets them, in UTF-8.
-std::string FigTerminalText(const FigPicture& picture);
+std::string DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options);
 
 // The character two overlapping sub-characters become under the smushing bits of `mode`, or 0
 // when they do not smush. `narrow` is true when either character is less than 2 columns wide.

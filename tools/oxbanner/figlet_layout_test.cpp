@@ -57,7 +57,7 @@ std::optional<std::string> Output(const std::vector<std::string>& args,
 }
 
 std::string Draw(const FigFont& font, std::string_view text, FigOptions options = {}) {
-  return FigTerminalText(DrawFigText(font, text, options));
+  return DrawFigText(font, text, options);
 }
 
 FigFont Load(const fs::path& path) {
@@ -267,12 +267,16 @@ TEST(FigletFontReader, RefusesDamagedFontsNamingTheLine) {
       {"", "line 1: the file is empty"},
       {"flf3a$ 1 1 1 0 0\n", "line 1: not a FIGlet or TOIlet font"},
       {"\x7f\x45LF\x02\x01\x01\x00\x00\x00", "line 1: not a FIGlet"},
+      {"flf2a", "line 1: the header has no hard blank"},
       {"flf2a$ 1 1\n", "line 1: the header lacks numbers"},
+      {"flf2a$ 3 2x 4 -1 0\n", "line 1: the header lacks numbers"},
+      {"flf2a$ 9999999999999999999999 1 4 -1 0\n", "line 1: the header lacks numbers"},
       {"flf2a$ 0 1 1 0 0\n", "line 1: height 0 is out of range"},
       {"flf2a$ 99999999 1 1 0 0\n", "line 1: height 99999999 is out of range"},
       {"flf2a$ 1 1 1 99 0\n", "line 1: old layout 99"},
       {"flf2a$ 1 1 1 0 0 0 70000\n", "line 1: full layout 70000"},
       {"flf2a$ 1 1 1 0 0 7\n", "line 1: print direction 7"},
+      {"flf2a$ 1 1 1 0 -5\n", "line 1: a negative count of comment lines"},
       {"flf2a$ 1 1 1 0 5\ncomment\n", "line 3: the file ends inside the comment lines"},
       {"flf2a$ 2 1 1 0 0\n @\n", "line 3: the file ends inside space (row 2 of 2)"},
       {"flf2a$ 1 1 1 0 0\n" + std::string(1001, 'x') + "@\n", "line 2: space is wider than 1000"},

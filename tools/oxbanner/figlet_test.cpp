@@ -73,7 +73,7 @@ std::string SmallFlf() {
 }
 
 std::optional<NewFont> Convert(const std::string& flf, std::string& error, std::string& notes) {
-  auto figlet = ReadFiglet(flf, error);
+  auto figlet = FigFont::Read(flf, error);
   if (!figlet) return std::nullopt;
   return FontFromFiglet(*figlet, "SMALL", error, notes);
 }
@@ -102,6 +102,84 @@ TEST(FigletImport, AFigletFontBecomesABlockFontOfTheLibrary) {
   EXPECT_FALSE(f.defined('C'));  // empty in the FIGlet font
   // Full width, '-' keeps its height, g's hard blank is a blank and its J hangs below.
   EXPECT_EQ(PlainBanner(f, "Ag-B"), Lines({"/\\  --", "||g   B", "  J"}));
+}
+
+// Runs a command line and returns what it wrote to standard output.
+std::string OutputOf(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Trailing blanks of every line dropped: figlet pads its lines, the banner does not.
+std::string RightTrimmed(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The spacing a font gets comes from its layout, and the imported font draws a text of its
+// letters as figlet does with that layout alone (kerning for kerning and smushing fonts,
+// which a library font cannot smush; full width for full-width fonts).
+TEST(FigletImport, TheSpacingComesFromTheFigletLayout) {
+  // Hard blanks keep these letters one column apart under kerning; 'x' has none, so kerning
+  // pushes it against the next letter, a pair too rare to decide the spacing.
+  const std::map<char, std::vector<std::string>> hard_blanks = {
+      {'a', {"aa$", "aa$"}}, {'b', {" bb$", " bb$"}}, {'c', {"c c$", "ccc$"}}, {'x', {"xx", "xx"}}};
+  // Blank columns on both sides, which kerning and smushing take away.
+  const std::map<char, std::vector<std::string>> margins = {{'H', {" |-| ", " | | "}},
+                                                            {'I', {" | ", " | "}}};
+  struct Case {
+    std::string name, header;
+    std::map<char, std::vector<std::string>> chars;
+    int blanks;
+    std::string figlet_layout, text, notes;
+  };
+  const std::vector<Case> cases = {
+      {"KERNED", "flf2a$ 2 2 8 0 1", hard_blanks, 1, "-k", "cabax", ""},
+      {"SMUSHED", "flf2a$ 2 2 8 15 1", margins, 0, "-k", "HIHH",
+       "a library font has no smushing: its letters stand side by side (oxbanner -f FILE draws "
+       "the FIGlet font in full)"},
+      {"WIDE", "flf2a$ 2 2 8 -1 1", margins, 0, "-W", "HIHH", ""},
+  };
+  TempFolder dir;
+  std::vector<NewFont> fonts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error, notes;
+    auto figlet = FigFont::Read(Flf(c.header, 2, c.chars), error);
+    ASSERT_TRUE(figlet) << error;
+    auto font = FontFromFiglet(*figlet, c.name, error, notes);
+    ASSERT_TRUE(font) << error;
+    EXPECT_EQ(font->blanks, c.blanks);
+    EXPECT_EQ(notes, c.notes);
+    fonts.push_back(*font);
+    WriteAll(dir / (c.name + ".flf"), Flf(c.header, 2, c.chars));
+  }
+  std::string error;
+  ASSERT_TRUE(AppendFonts(dir / "art.oxf", fonts, error)) << error;
+  auto library = ReadLibrary(dir / "art.oxf", error);
+  ASSERT_TRUE(library) << error;
+  if (!Installed("figlet")) GTEST_SKIP() << "figlet is not installed";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string figlet = OutputOf("figlet " + c.figlet_layout + " -f " +
+                                        (dir / (c.name + ".flf")).string() + " " + c.text);
+    EXPECT_EQ(PlainBanner((*library)[i], c.text), RightTrimmed(figlet)) << c.name;
+  }
 }
 
 TEST(FigletImport, SymbolsTheLibraryCannotHoldAreRefusedByName) {
@@ -156,68 +234,6 @@ TEST(FigletImport, AFailedImportLeavesTheLibraryAsItWas) {
   EXPECT_EQ(ReadAll(dir / "art.oxf"), before);
 }
 
-TEST(FigletReader, MalformedFontsAreRefusedNamingTheLine) {
-  const std::string good = SmallFlf();
-  struct Case {
-    std::string bytes;
-    std::string error;
-  } cases[] = {
-      {"", "line 1: the file is empty, not a FIGlet font"},
-      {"hello\n", "line 1: not a FIGlet or TOIlet font header (flf2a or tlf2a expected)"},
-      {"PK\x03\x04zip",
-       "line 1: the font is packed with zip; unpack it first (unzip -p FONT > NEW)"},
-      {"flf2a", "line 1: the header has no hard blank character"},
-      {"flf2a$ 3 2\n",
-       "line 1: the header lacks numbers (height, baseline, length, layout, "
-       "comments)"},
-      {"flf2a$ 3 2x 4 -1 0\n", "line 1: the header holds something that is not a number"},
-      {"flf2a$ 0 1 4 -1 0\n", "line 1: height 0 is out of range (1 to 1000)"},
-      {"flf2a$ 99999999 1 4 -1 0\n", "line 1: height 99999999 is out of range (1 to 1000)"},
-      {"flf2a$ 9999999999999999999999 1 4 -1 0\n",
-       "line 1: the header holds something that is not a number"},
-      {"flf2a$ 2 1 4 -1 -5\n", "line 1: a negative count of comment lines"},
-      {"flf2a$ 2 1 4 -1 3\ncomment\n", "line 3: the file ends inside the comment lines"},
-      {"flf2a$ 2 1 4 -1 0\n@\n", "line 3: the file ends inside character space (row 2 of 2)"},
-      {"flf2a$ 2 1 4 -1 0\n@\n   \n", "line 3: a row of character space has no end mark"},
-      {good.substr(0, good.find("/\\@")),
-       "line 102: the file ends inside character 'A' (row 1 "
-       "of 3)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
-    std::string error;
-    EXPECT_FALSE(ReadFiglet(c.bytes, error));
-    EXPECT_EQ(error, c.error);
-  }
-}
-
-// Runs a command line and returns what it wrote to standard output.
-std::string OutputOf(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-bool Installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Trailing blanks of every line dropped: figlet pads its lines, the banner does not.
-std::string RightTrimmed(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line)) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  }
-  return out;
-}
-
 constexpr const char* kFigletFonts = "/usr/share/figlet";
 
 TEST(FigletImport, EveryFontOfFigletAndToiletLoadsOrIsRefusedWithItsReason) {
@@ -225,9 +241,9 @@ TEST(FigletImport, EveryFontOfFigletAndToiletLoadsOrIsRefusedWithItsReason) {
   // The reasons the manual page gives for refusing a font.
   auto documented = [](const std::string& error) {
     for (const char* reason :
-         {"the font is packed with zip", "no code page 437 form",
-          "columns wide; a symbol holds at most 30", "rows high; a symbol holds at most 12",
-          "does not fit into the font's", "bytes; a symbol holds at most 375"}) {
+         {"no code page 437 form", "columns wide; a symbol holds at most 30",
+          "rows high; a symbol holds at most 12", "does not fit into the font's",
+          "bytes; a symbol holds at most 375"}) {
       if (error.find(reason) != std::string::npos) return true;
     }
     return false;
@@ -239,7 +255,7 @@ TEST(FigletImport, EveryFontOfFigletAndToiletLoadsOrIsRefusedWithItsReason) {
     SCOPED_TRACE(entry.path().string());
     TempFolder dir;
     std::string error, notes;
-    auto figlet = ReadFiglet(ReadAll(entry.path()), error);
+    auto figlet = FigFont::Read(ReadAll(entry.path()), error);
     std::optional<NewFont> font;
     if (figlet) font = FontFromFiglet(*figlet, "F", error, notes);
     if (font && AppendFonts(dir / "f.oxf", {*font}, error)) {

@@ -174,4 +174,43 @@ std::string TextFile(const Canvas& canvas, bool utf8) {
   return out;
 }
 
+std::string HtmlFile(const Canvas& canvas, std::string_view title) {
+  // The 16 colours of the VGA text modes, in PC order.
+  static constexpr std::array<std::string_view, 16> kVga = {
+      "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+      "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+  auto escaped = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    }
+    return out;
+  };
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escaped(title) +
+      "</title>\n<style>body{background:#000;margin:1em}pre{color:" + std::string(kVga[7]) +
+      ";background:#000;font:16px/1 monospace}.k{text-decoration:blink}</style></head>\n"
+      "<body><pre>";
+  for (const auto& row : canvas.rows) {
+    const size_t n = Inked(row);
+    std::optional<uint8_t> current;  // none: the page's own colours
+    for (size_t i = 0; i < n; ++i) {
+      const std::optional<uint8_t> a = WrittenAttribute(row[i], current);
+      if (a != current) {
+        if (current) out += "</span>";
+        if (a) {
+          out += "<span style=\"color:" + std::string(kVga[*a & 0x0F]) +
+                 ";background:" + std::string(kVga[(*a & kBackgroundBits) >> 4]) + "\"" +
+                 ((*a & kBlinkBit) ? " class=\"k\"" : "") + ">";
+        }
+        current = a;
+      }
+      out += escaped(Table().utf8[row[i].ch]);
+    }
+    if (current) out += "</span>";
+    out += '\n';
+  }
+  return out + "</pre></body></html>\n";
+}
+
 }  // namespace oxbanner

@@ -1,6 +1,6 @@
 // The banner picture written out: for the terminal (UTF-8, with or without 16-colour SGR
 // sequences) and as files: ANSI (code page 437 with a SAUCE record), raw screen rows of 160
-// bytes, and plain text in code page 437 or UTF-8.
+// bytes, plain text in code page 437 or UTF-8, and a web page.
 #pragma once
 #include <string>
 #include <string_view>
@@ -29,6 +29,10 @@ std::string BinFile(const Canvas& canvas);
 
 // Plain text: code page 437 with CR LF line ends, or UTF-8 with LF.
 std::string TextFile(const Canvas& canvas, bool utf8);
+
+// A web page showing the picture in a <pre> block in the VGA text colours, white on black where
+// a cell has no colour of its own; `title` is the page's title (UTF-8).
+std::string HtmlFile(const Canvas& canvas, std::string_view title);
 
 // The SAUCE record's size and the offsets of its fields.
 namespace sauce {

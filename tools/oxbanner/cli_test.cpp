@@ -189,9 +189,9 @@ TEST_F(BannerCommand, AGalleryShowsEachFontInItselfBelowItsName) {
       << html;
 }
 
-// The picture ansilove draws holds every row and column of the gallery: 8 x 16 pixels a cell.
+// The picture of the gallery holds every row and column: 8 x 16 pixels a cell, and a column to
+// spare on a page the rows fill (libansilove would start a blank line after each full row).
 TEST_F(BannerCommand, AGalleryPngShowsEveryRowAndColumn) {
-  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
   EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.ans"), "HiH", "H"}), 0) << err_.str();
   EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.png"), "HiH", "H"}), 0) << err_.str();
   const std::string ans = file("g.ans"), png = file("g.png");
@@ -210,7 +210,7 @@ TEST_F(BannerCommand, AGalleryPngShowsEveryRowAndColumn) {
   EXPECT_EQ(le16(record + sauce::kRows), 1 + 3 + 1 + 1 + 1);
   constexpr size_t kIhdrWidth = 16, kIhdrHeight = 20;  // after the signature and chunk header
   ASSERT_GT(png.size(), kIhdrHeight + 4);
-  EXPECT_EQ(be32(kIhdrWidth), 8u * le16(record + sauce::kWidth));
+  EXPECT_EQ(be32(kIhdrWidth), 8u * (le16(record + sauce::kWidth) + 1));
   EXPECT_EQ(be32(kIhdrHeight), 16u * le16(record + sauce::kRows));
 }
 

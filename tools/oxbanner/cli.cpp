@@ -557,11 +557,11 @@ class Command {
     if (!given) return usage("no text (give TEXT, or pipe it to standard input)");
     FigOptions options = o_.figlet;
     options.width = o_.width == 0 ? kNoWrapWidth : o_.width;
-    const std::string picture = DrawFigText(*font, *given, options);
     if (!o_.output) {
-      s_.out << picture;
+      DrawFigText(*font, *given, options, s_.out);
       return 0;
     }
+    const std::string picture = DrawFigText(*font, *given, options);
     // The files as for library fonts; code page 437 holds fewer characters than the terminal.
     const std::string& out = *o_.output;
     const std::string ext = Extension(out);

@@ -250,6 +250,11 @@ std::optional<FigFont> FigFont::Read(std::string bytes, std::string& error) {
     return true;
   };
   // A font may end after any whole character of the required set; the rest are then empty.
+  // One that ends before its first character is no font.
+  if (lines.atEnd()) {
+    error = At(lines.number() + 1, "the file ends before its first character");
+    return std::nullopt;
+  }
   long code = kFirstRequired;
   for (; code <= static_cast<long>(kLastRequired); ++code) {
     if (lines.atEnd()) return font.finish();

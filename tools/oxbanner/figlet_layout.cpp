@@ -1,6 +1,7 @@
 #include "tools/oxbanner/figlet_layout.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include "platform/core/cp437.h"
 
@@ -21,6 +22,9 @@ constexpr int kTypedExtra = 100;
 // limit.
 constexpr size_t kReservedColumns = 8;
 constexpr size_t kMaxReserved = 32u << 20;
+// A drawing for a stream goes out in blocks of about this size: half a pipe's buffer, so the
+// reader takes one block while the next is drawn.
+constexpr size_t kStreamBlock = 32u << 10;
 
 // A character of a drawn row, in UTF-8.
 void AppendShown(std::string& out, char32_t c) {
@@ -105,8 +109,11 @@ int EffectiveMode(const FigFont& font, FigLayout layout) {
 // the last space before the word that did not fit.
 class FigletDrawing {
  public:
-  FigletDrawing(const FigFont& font, const FigOptions& options)
-      : font_(font),
+  // With a stream, the text goes out there in blocks as its rows are drawn, and run() returns
+  // nothing.
+  FigletDrawing(const FigFont& font, const FigOptions& options, std::ostream* stream = nullptr)
+      : stream_(stream),
+        font_(font),
         mode_(EffectiveMode(font, options.layout)),
         rtl_(font.rightToLeft()),
         width_(options.width),
@@ -131,7 +138,9 @@ class FigletDrawing {
     int state = kNone;
     // Room for the usual picture at once: a growing text would be copied and its new pages
     // touched again at each step. Pages never written cost nothing.
-    out_.reserve(std::min(kMaxReserved, text.size() * line_.size() * kReservedColumns + 1));
+    out_.reserve(stream_ != nullptr
+                     ? kStreamBlock + kStreamBlock / 2
+                     : std::min(kMaxReserved, text.size() * line_.size() * kReservedColumns + 1));
     for (char byte : text) {
       char32_t c = static_cast<unsigned char>(byte);
       if (c == U' ' || c == U'\t') {
@@ -177,7 +186,8 @@ class FigletDrawing {
       }
     }
     if (length_ != 0) printLine();
-    return std::move(out_);
+    if (stream_ != nullptr) stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    return stream_ != nullptr ? std::string() : std::move(out_);
   }
 
  private:
@@ -308,6 +318,10 @@ class FigletDrawing {
   }
 
   void printLine() {
+    if (stream_ != nullptr && out_.size() >= kStreamBlock) {
+      stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+      out_.clear();
+    }
     for (const CRow& row : line_) put(row.text());
     clear();
   }
@@ -342,6 +356,7 @@ class FigletDrawing {
     for (char32_t c : second) add(c);
   }
 
+  std::ostream* const stream_;
   const FigFont& font_;
   const int mode_;
   const bool rtl_;
@@ -556,7 +571,10 @@ std::string DrawFiglet(const FigFont& font, std::string_view text, const FigOpti
   return FigletDrawing(font, options).run(text);
 }
 
-std::string DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options) {
+namespace {
+
+std::string DrawToiletLines(const FigFont& font, std::string_view text, const FigOptions& options,
+                            std::ostream* stream) {
   std::string out;
   ToiletDrawing drawing(font, options);
   const std::u32string all = DecodeText(text);
@@ -567,13 +585,32 @@ std::string DrawToilet(const FigFont& font, std::string_view text, const FigOpti
     std::u32string line = all.substr(start, end - start);
     std::erase(line, U'\r');
     drawing.line(line, out);
+    if (stream != nullptr && (out.size() >= kStreamBlock || end == all.size())) {
+      stream->write(out.data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
     start = end + 1;
   }
   return out;
 }
 
+}  // namespace
+
+std::string DrawToilet(const FigFont& font, std::string_view text, const FigOptions& options) {
+  return DrawToiletLines(font, text, options, nullptr);
+}
+
 std::string DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options) {
   return font.toilet() ? DrawToilet(font, text, options) : DrawFiglet(font, text, options);
+}
+
+void DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options,
+                 std::ostream& out) {
+  if (font.toilet()) {
+    DrawToiletLines(font, text, options, &out);
+  } else {
+    FigletDrawing(font, options, &out).run(text);
+  }
 }
 
 }  // namespace oxbanner

@@ -3,6 +3,7 @@
 // the width, hard blanks shown as blanks. A .flf font is drawn as figlet does, a .tlf font as
 // toilet does; the two programs differ in how they break lines and pad them.
 #pragma once
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ std::string DrawToilet(const FigFont& font, std::string_view text, const FigOpti
 
 // Whichever of the two the font's kind calls for.
 std::string DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options);
+
+// The same, written to `out` in blocks as the rows are drawn: a long text is on its way (to a
+// pipe, say) while the rest is drawn, and never held whole.
+void DrawFigText(const FigFont& font, std::string_view text, const FigOptions& options,
+                 std::ostream& out);
 
 // The character two overlapping sub-characters become under the smushing bits of `mode`, or 0
 // when they do not smush. `narrow` is true when either character is less than 2 columns wide.

@@ -64,7 +64,7 @@ FigFont Load(const fs::path& path) {
   std::string error;
   auto font = LoadFigletFont(path, error);
   EXPECT_TRUE(font) << error;
-  return font ? std::move(*font) : *FigFont::Read("flf2a$ 1 1 1 -1 0\n", error);
+  return font ? std::move(*font) : *FigFont::Read("flf2a$ 1 1 1 -1 0\n@\n", error);
 }
 
 // Every font Debian's figlet, toilet and toilet-fonts packages ship, over texts that exercise
@@ -278,6 +278,7 @@ TEST(FigletFontReader, RefusesDamagedFontsNamingTheLine) {
       {"flf2a$ 1 1 1 0 0 7\n", "line 1: print direction 7"},
       {"flf2a$ 1 1 1 0 -5\n", "line 1: a negative count of comment lines"},
       {"flf2a$ 1 1 1 0 5\ncomment\n", "line 3: the file ends inside the comment lines"},
+      {"flf2a$ 1 1 1 0 1\ncomment\n", "line 3: the file ends before its first character"},
       {"flf2a$ 2 1 1 0 0\n @\n", "line 3: the file ends inside space (row 2 of 2)"},
       {"flf2a$ 1 1 1 0 0\n" + std::string(1001, 'x') + "@\n", "line 2: space is wider than 1000"},
       {"flf2a$ 1 1 1 0 0\n" + chars + "@\n@\n@\n@\n@\n@\n@\nnot a tag\nx@\n",

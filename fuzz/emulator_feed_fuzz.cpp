@@ -1,13 +1,16 @@
 // libFuzzer target: oxcatch-run's emulator takes any output of a command (through its feed
 // guard) without a crash, a hang or a read outside its screen, keeps a screen of the size it
-// was given, whether the bytes come at once or in small pieces. (The two screens may differ:
-// libvterm 0.1.4 itself joins a combining character to a letter of the DEC line-drawing set, or
-// to one at the edge of a one-column screen, differently when they come in two writes.)
-// The first two bytes choose the screen's rows and columns, the third a resize half way.
+// was given, whether the bytes come at once or in small pieces; and its shortcuts past libvterm
+// (text straight onto the rows, SGR read into the pen) leave the very screen and cursor that
+// libvterm taking everything leaves. (The two
+// screens may differ: libvterm 0.1.4 itself joins a combining character to a letter of the DEC
+// line-drawing set, or to one at the edge of a one-column screen, differently when they come in two
+// writes.) The first two bytes choose the screen's rows and columns, the third a resize half way.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "fuzz/check.h"
 #include "tools/oxcatch_run/emulator.h"
@@ -23,6 +26,29 @@ void feedInPieces(oxcatch_run::Emulator& e, std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); at += kPiece) e.feed(bytes.substr(at, kPiece));
 }
 
+bool sameCell(const oxcatch_run::EmulatedCell& a, const oxcatch_run::EmulatedCell& b) {
+  const auto colour = [](const oxcatch_run::Colour& c) {
+    return std::tuple(c.kind, c.index, c.rgb.r, c.rgb.g, c.rgb.b);
+  };
+  return a.character == b.character && a.accent == b.accent &&
+         colour(a.foreground) == colour(b.foreground) &&
+         colour(a.background) == colour(b.background) && a.bold == b.bold && a.blink == b.blink &&
+         a.reverse == b.reverse && a.concealed == b.concealed;
+}
+
+bool sameScreen(const oxcatch_run::Emulator& a, const oxcatch_run::Emulator& b) {
+  if (a.rows() != b.rows() || a.columns() != b.columns() || a.cursorRow() != b.cursorRow() ||
+      a.cursorColumn() != b.cursorColumn()) {
+    return false;
+  }
+  for (int r = 0; r < a.rows(); ++r) {
+    for (int c = 0; c < a.columns(); ++c) {
+      if (!sameCell(a.cell(r, c), b.cell(r, c))) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,16 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view first = bytes.substr(0, bytes.size() / 2);
   const std::string_view second = bytes.substr(first.size());
 
+  using oxcatch_run::Shortcuts;
   oxcatch_run::Emulator whole(rows, columns);
   oxcatch_run::Emulator pieces(rows, columns);
-  whole.feed(first);
-  feedInPieces(pieces, first);
+  oxcatch_run::Emulator whole_reference(rows, columns, Shortcuts::kOff);
+  oxcatch_run::Emulator pieces_reference(rows, columns, Shortcuts::kOff);
+  for (auto* e : {&whole, &whole_reference}) e->feed(first);
+  for (auto* e : {&pieces, &pieces_reference}) feedInPieces(*e, first);
   if (resize) {
-    whole.resize(new_rows, new_columns);
-    pieces.resize(new_rows, new_columns);
+    for (auto* e : {&whole, &pieces, &whole_reference, &pieces_reference}) {
+      e->resize(new_rows, new_columns);
+    }
   }
-  whole.feed(second);
-  feedInPieces(pieces, second);
+  for (auto* e : {&whole, &whole_reference}) e->feed(second);
+  for (auto* e : {&pieces, &pieces_reference}) feedInPieces(*e, second);
+  FUZZ_CHECK(sameScreen(whole, whole_reference));
+  FUZZ_CHECK(sameScreen(pieces, pieces_reference));
 
   const oxcatch_run::Screen s = whole.screen();
   FUZZ_CHECK(s.rows == (resize ? new_rows : rows));

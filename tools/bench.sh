@@ -87,6 +87,7 @@ if caps and "BM_RawWriteOf8000Bytes" in runs:
         " / ".join(f"{ms(k)/raw:.2f}x" for k in caps), "at most 1.5x")
 PY
 # The relay against the same command straight into a pseudo-terminal and through `script -q`,
-# timed by one harness in interleaved rounds; its last line is the table's row.
-build-bench/bin/oxcatch_run_benchmarks | tail -n 1
+# measured by one harness in interleaved rounds: a flood's time, a typed key's round trip and
+# the wake-ups while idle; its last three lines are the table's rows.
+build-bench/bin/oxcatch_run_benchmarks | tail -n 3
 [ "${1:-}" = --no-idle ] || tools/idle.sh 5

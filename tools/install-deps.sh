@@ -10,7 +10,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 # oxcatch-run keeps its screen in libvterm.
 [ -f /usr/include/vterm.h ] || need+=(libvterm-dev)
-# oxcatch-run --png draws its pictures with libansilove.
+# oxcatch-run --png and oxbanner -o x.png draw their pictures with libansilove.
 [ -f /usr/include/ansilove.h ] || need+=(libansilove-dev)
 # The terminal description (terminfo) tells whether the terminal repeats characters.
 [ -f /usr/include/term.h ] || need+=(libncurses-dev)
@@ -51,6 +51,8 @@ if [ "$purpose" = test ]; then
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xdotool >/dev/null || need+=(xdotool)
   command -v xclip >/dev/null || need+=(xclip)
+  # The same test's screenshots (xwd).
+  command -v xwd >/dev/null || need+=(x11-apps)
   for terminal in xterm kitty alacritty; do
     command -v $terminal >/dev/null || need+=($terminal)
   done
@@ -59,8 +61,8 @@ if [ "$purpose" = test ]; then
   command -v st >/dev/null || need+=(stterm)
   command -v urxvt >/dev/null || need+=(rxvt-unicode)
   command -v pterm >/dev/null || need+=(pterm)
-  # The oxbanner tests check FIGlet import and export against these; oxbanner and the README's
-  # pictures draw PNG files through ansilove.
+  # The oxbanner tests check FIGlet import and export against these, and oxbanner's pictures
+  # against the ansilove program's; the README's pictures are drawn by it.
   command -v figlet >/dev/null || need+=(figlet)
   command -v toilet >/dev/null || need+=(toilet)
   [ -d /usr/share/figlet ] && ls /usr/share/figlet/*.tlf >/dev/null 2>&1 || need+=(toilet-fonts)

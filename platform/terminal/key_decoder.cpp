@@ -613,10 +613,12 @@ class Decoder {
   }
 
   // The modifier a key after the prefix adds to the key after it: ^ Ctrl, ! Shift (for
-  // terminals that drop them, as PuTTY's does on function and grey keys).
+  // terminals that drop them, as PuTTY's does on function and grey keys), % Alt (for the
+  // letters that are masks, where the terminal keeps Alt-E or Alt-F for its menus).
   static uint8_t addedModifier(const Stroke& key) {
     if (key.extended || !(key.mods & mod::kShift)) return 0;
-    for (const auto& [ch, m] : {std::pair<uint8_t, uint8_t>{'^', mod::kCtrl}, {'!', mod::kShift}})
+    for (const auto& [ch, m] :
+         {std::pair<uint8_t, uint8_t>{'^', mod::kCtrl}, {'!', mod::kShift}, {'%', mod::kAlt}})
       if (pc::strokeForChar(ch)->scan == key.scan) return m;
     return 0;
   }

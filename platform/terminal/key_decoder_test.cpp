@@ -346,6 +346,9 @@ TEST(KeyDecoder, PrefixKeyGivesChordsShiftSpaceAndAlt) {
        {"! Shift with F2", "\x1d!\x1bOQ", {S(scan::fKey(2), mod::kShift)}},
        {"^ ! Ctrl-Shift with Home", "\x1d^!\x1b[1~", {G(scan::kHome, mod::kCtrl | mod::kShift)}},
        {"^ Ctrl with a digit, not a chord", "\x1d^5", {S(keyOf('5'), mod::kCtrl)}},
+       // % adds Alt: Alt with a letter that is a mask, where the terminal keeps Alt-E for itself.
+       {"% Alt with a mask letter", "\x1d%e", {S(keyOf('e'), mod::kAlt)}},
+       {"% ^ Ctrl-Alt with an arrow", "\x1d%^\x1b[A", {G(scan::kUp, mod::kCtrl | mod::kAlt)}},
        {"q leaves", "\x1dq", {KeyEvent{Kind::kLeave}}},
        {"Q leaves too", "\x1b[27;5;93~Q", {KeyEvent{Kind::kLeave}}},
        // The programs switch xterm to its modified keys, where Ctrl-] is a sequence.

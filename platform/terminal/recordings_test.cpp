@@ -1,7 +1,8 @@
 // What real terminals sent for every key the programs use (recorded by tools/keys/record.sh in
-// xterm, kitty and alacritty after the programs' own terminal set-up), decoded and fed to a PC
-// as the terminal host does. Each key must reach a program as the PC key it expects, or be
-// listed below as one that terminal cannot send, with the reason and the key to use instead.
+// thirteen terminals under Xvfb, each with its default settings, after the programs' own
+// terminal set-up), decoded and fed to a PC as the terminal host does. Each key must reach a
+// program as the PC key it expects, or be listed below as one that terminal cannot send, with the
+// reason and the key to use instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,10 +14,10 @@
 #include <vector>
 
 #include "platform/core/bios_data.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/ports.h"
+#include "platform/devices/keyboard.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/process.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_feeder.h"
@@ -246,8 +247,183 @@ const std::vector<CannotSend>& cannotSend() {
       {"pterm", "Shift-F2",
        "sends Shift-F1/F2 as F11/F12 and no Shift on F11/F12: Ctrl-] ! then the key", nullptr},
       {"pterm", "Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
-
   };
+  return list;
+}
+
+// What most terminals share: no key for shift keys alone, Shift-Space as a space, Alt-Esc as
+// two Escs, Ctrl-Backspace as Ctrl-H, Ctrl-Enter as Enter. `except` names what the terminal
+// does send.
+void addCommonLacks(std::vector<CannotSend>& list, const char* terminal,
+                    const std::set<std::string>& except = {}) {
+  static const std::pair<const char*, const char*> kChords[] = {
+      {"Ctrl+Right Shift", "Ctrl-] 5"},
+      {"Ctrl+Left Shift", "Ctrl-] 6"},
+      {"Alt+Right Shift", "Ctrl-] 9"},
+      {"Alt+Left Shift", "Ctrl-] a"},
+      {"Ctrl+Alt", "Ctrl-] c"},
+      {"Left Shift+Right Shift", "Ctrl-] 3"},
+      {"Right Shift", "Ctrl-] 1"},
+      {"Ctrl", "Ctrl-] 4"},
+      {"Alt", "Ctrl-] 8"}};
+  for (const auto& [key, fallback] : kChords)
+    list.push_back({terminal, key, "reports no key for shift keys alone", fallback});
+  const CannotSend others[] = {
+      {terminal, "Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
+      {terminal, "Right Shift-Space", "sends Shift-Space as a plain space", "Ctrl-] Space"},
+      {terminal, "Alt-Esc", "sends Alt-Esc as two Escs", "Ctrl-] Esc"},
+      {terminal, "Ctrl-Backspace",
+       "sends it as Ctrl-H, the Backspace character: Ctrl-] ^ then Backspace", nullptr},
+      {terminal, "Ctrl-Enter", "sends Ctrl-Enter as a plain Enter", "Ctrl-J"}};
+  for (const CannotSend& c : others) {
+    if (!except.count(c.key)) list.push_back(c);
+  }
+}
+
+// The keypad's operators with Ctrl and Alt: the symbol editor takes them as Ctrl-Up and
+// Ctrl-Down, which every terminal sends.
+void addKeypadLacks(std::vector<CannotSend>& list, const char* terminal, const char* ctrl_plus,
+                    const char* ctrl_star, const char* alt_slash) {
+  list.push_back({terminal, "Ctrl-Keypad +", ctrl_plus, "Ctrl-Up", false});
+  list.push_back({terminal, "Ctrl-Keypad *", ctrl_star, "Ctrl-Down", false});
+  list.push_back({terminal, "Alt-Keypad /", alt_slash, "Ctrl-Down", false});
+}
+
+// Keys a terminal keeps for itself by default (its menus, tabs, zoom, full screen), or sends
+// as another key, with no recorded key to use instead: the README tells how to free the kept
+// ones, and the fallback's ^ ! % give some of them.
+void addKept(std::vector<CannotSend>& list, const char* terminal,
+             std::initializer_list<std::pair<const char*, const char*>> keys) {
+  for (const auto& [key, reason] : keys) list.push_back({terminal, key, reason, nullptr});
+}
+
+constexpr char kZoomIn[] = "keeps Ctrl with the keypad's plus (larger text)";
+constexpr char kNoCtrl[] = "sends the keypad's operators without Ctrl";
+constexpr char kNoAlt[] = "sends the keypad's operators without Alt";
+constexpr char kMainSlash[] = "sends Alt with the main keyboard's slash";
+constexpr char kZoomOut[] = "keeps Ctrl-minus (smaller text): Ctrl-] ^ then minus";
+constexpr char kCopy[] = "keeps Ctrl-Ins (copy): Ctrl-] ^ then Ins";
+constexpr char kFullScreen[] = "keeps F11 (full screen)";
+constexpr char kPlainTab[] = "sends Ctrl-Tab as a plain Tab: Ctrl-] ^ then Tab";
+constexpr char kMenuLetter[] = "keeps it for its menus: Ctrl-] % then the letter";
+constexpr char kTabs[] = "keeps it (previous or next tab): Ctrl-] ^ then the key";
+
+// The terminals recorded beyond xterm, kitty, alacritty and pterm.
+const std::vector<CannotSend>& moreCannotSend() {
+  static const std::vector<CannotSend> list = [] {
+    std::vector<CannotSend> l;
+    addCommonLacks(l, "konsole");
+    addKeypadLacks(l, "konsole", kZoomIn, "sends nothing for Ctrl with the keypad's star",
+                   kMainSlash);
+    addKept(l, "konsole",
+            {{"Ctrl--", kZoomOut},
+             {"Ctrl-Tab", "sends nothing for Ctrl-Tab: Ctrl-] ^ then Tab"},
+             {"F11", kFullScreen},
+             {"Shift-F1", "keeps Shift-F1 (What's This): Ctrl-] ! then F1"}});
+
+    addCommonLacks(l, "lxterminal");
+    addKeypadLacks(l, "lxterminal", kZoomIn, kNoCtrl, kNoAlt);
+    addKept(l, "lxterminal",
+            {{"Alt-E", kMenuLetter},
+             {"Alt-F", kMenuLetter},
+             {"Alt-H", kMenuLetter},
+             {"Alt-T", kMenuLetter},
+             {"Ctrl-Ins", kCopy},
+             {"Ctrl-PgUp", kTabs},
+             {"Ctrl-PgDn", kTabs},
+             {"Ctrl-Tab", kPlainTab},
+             {"F10", "keeps F10 (menu)"}});
+
+    // mlterm sends every key with its modifiers (CSI u), shift keys alone excepted.
+    addCommonLacks(l, "mlterm",
+                   {"Shift-Space", "Right Shift-Space", "Alt-Esc", "Ctrl-Backspace", "Ctrl-Enter"});
+    addKeypadLacks(l, "mlterm", kNoCtrl, kNoCtrl, "sends nothing for Alt with the keypad's slash");
+    constexpr char kScreens[] =
+        "keeps Ctrl-F1 to Ctrl-F4 (new window, pseudo-terminals): Ctrl-] ^ then the key";
+    constexpr char kSplits[] =
+        "keeps Shift-F1 to Shift-F4 (split and switch screens): Ctrl-] ! then the key";
+    addKept(l, "mlterm",
+            {{"Ctrl-F1", kScreens},
+             {"Ctrl-F2", kScreens},
+             {"Ctrl-F3", kScreens},
+             {"Ctrl-F4", kScreens},
+             {"Shift-F1", kSplits},
+             {"Shift-F2", kSplits},
+             {"Shift-F3", kSplits},
+             {"Shift-F4", kSplits}});
+
+    addCommonLacks(l, "qterminal");
+    addKeypadLacks(l, "qterminal", kZoomIn, kNoCtrl, kMainSlash);
+    addKept(l, "qterminal", {{"Ctrl--", kZoomOut}, {"Ctrl-Tab", kPlainTab}, {"F11", kFullScreen}});
+
+    addCommonLacks(l, "sakura");
+    addKeypadLacks(l, "sakura", kZoomIn, kNoCtrl, kNoAlt);
+    addKept(l, "sakura",
+            {{"Ctrl--", kZoomOut},
+             {"Ctrl-F11", "keeps Ctrl-F11 (full screen): Ctrl-] ^ then F11 once F11 is free"},
+             {"Ctrl-Ins", kCopy},
+             {"Ctrl-Tab", kPlainTab},
+             {"F11", kFullScreen},
+             {"Shift-F11", "keeps Shift-F11 (full screen)"}});
+
+    addCommonLacks(l, "st");
+    addKeypadLacks(l, "st", kNoCtrl, kNoCtrl, kMainSlash);
+    addKept(l, "st",
+            {{"Ctrl--", "sends Ctrl-minus as a plain minus: Ctrl-] ^ then minus"},
+             {"Ctrl-Home", "sends Ctrl-Home as Home: Ctrl-] ^ then Home"},
+             {"Ctrl-Tab", kPlainTab}});
+
+    addCommonLacks(l, "terminator");
+    addKeypadLacks(l, "terminator", kZoomIn, kNoCtrl, kNoAlt);
+    constexpr char kPanes[] = "keeps Alt with arrows (moves between panes): Ctrl-] then the arrow";
+    l.push_back({"terminator", "Alt-Left", kPanes, "Ctrl-] Left"});
+    l.push_back(
+        {"terminator", "Ctrl-] F1", "keeps F1 (help), so the prefix never gets it", "Alt-F1"});
+    addKept(l, "terminator",
+            {{"Alt-Up", kPanes},
+             {"Alt-Down", kPanes},
+             {"Alt-Right", kPanes},
+             {"Alt-L", "keeps Alt-L (layouts): Ctrl-] then L"},
+             {"Ctrl--", kZoomOut},
+             {"Ctrl-Ins", kCopy},
+             {"Ctrl-PgUp", kTabs},
+             {"Ctrl-PgDn", kTabs},
+             {"Ctrl-Tab", "keeps Ctrl-Tab (next pane): Ctrl-] ^ then Tab"},
+             {"F1", "keeps F1 (help)"},
+             {"F11", kFullScreen},
+             {"Shift-F10", "keeps Shift-F10 (its menu): Ctrl-] ! then F10"}});
+
+    // urxvt recorded as it comes: Alt-S searches the scroll-back, and Ctrl+Shift pressed alone
+    // (its ISO 14755 mode) sends nothing and leaves the keys after it alone.
+    addCommonLacks(l, "urxvt");
+    addKeypadLacks(l, "urxvt", kNoCtrl, kNoCtrl, kMainSlash);
+    constexpr char kShiftF[] = "sends Shift-F1/F2 as F11/F12: Ctrl-] ! then the key";
+    addKept(l, "urxvt",
+            {{"Alt-S", "keeps Alt-S (searches the scroll-back): Ctrl-] then S"},
+             {"Ctrl-Tab", kPlainTab},
+             {"Shift-F1", kShiftF},
+             {"Shift-F2", kShiftF}});
+
+    addCommonLacks(l, "xfce4-terminal");
+    addKeypadLacks(l, "xfce4-terminal", kZoomIn, kNoCtrl, kNoAlt);
+    l.push_back(
+        {"xfce4-terminal", "Ctrl-] F1", "keeps F1 (help), so the prefix never gets it", "Alt-F1"});
+    addKept(l, "xfce4-terminal",
+            {{"Alt-A", kMenuLetter},
+             {"Alt-E", kMenuLetter},
+             {"Alt-F", kMenuLetter},
+             {"Alt-H", kMenuLetter},
+             {"Alt-T", kMenuLetter},
+             {"Alt-V", kMenuLetter},
+             {"Ctrl--", kZoomOut},
+             {"Ctrl-Ins", kCopy},
+             {"Ctrl-Tab", kPlainTab},
+             {"F1", "keeps F1 (help)"},
+             {"F10", "keeps F10 (menu)"},
+             {"F11", kFullScreen},
+             {"Shift-F10", "keeps Shift-F10 (its menu): Ctrl-] ! then F10"}});
+    return l;
+  }();
   return list;
 }
 
@@ -296,6 +472,7 @@ struct Seen {
   std::vector<uint8_t> flags_on_read;
   std::set<uint8_t> flags_at_int9;  // shift flags after each keyboard interrupt
   int ctrl_presses = 0;
+  bool left_waiting = false;  // bytes were left undecoded, waiting for more
 };
 
 // A PC whose program reads keys and whose keyboard hook notes the shift flags, fed a
@@ -307,15 +484,17 @@ class TypedInto {
   }
 
   void answerToSetup(const std::string& bytes) {
-    for (const KeyEvent& e : decode(bytes)) {
+    bool left_waiting = false;
+    for (const KeyEvent& e : decode(bytes, &left_waiting)) {
       if (e.kind == KeyEvent::Kind::kKittyFlags) context_.kitty_events = e.ch & 2;
     }
+    EXPECT_FALSE(left_waiting) << "the answer to the set-up was left undecoded";
   }
 
   // Feeds one recorded key and then the quiet spell after it.
   Seen type(const std::string& bytes) {
     seen_ = {};
-    for (const KeyEvent& e : decode(bytes)) apply(feeder_.feed(e));
+    for (const KeyEvent& e : decode(bytes, &seen_.left_waiting)) apply(feeder_.feed(e));
     harness_.run();
     apply(feeder_.releaseLingering());
     harness_.run();
@@ -323,11 +502,13 @@ class TypedInto {
   }
 
  private:
-  std::vector<KeyEvent> decode(const std::string& bytes) {
+  // A recording holds whole keys; only the fallback prefix waits on when the key after it
+  // never came (the terminal kept it).
+  std::vector<KeyEvent> decode(const std::string& bytes, bool* left_waiting) {
     DecodeContext ctx = context_;
-    ctx.quiet_ns = kEscapeTimeoutNs;  // a recording holds whole keys
+    ctx.quiet_ns = kEscapeTimeoutNs;
     const Decoded d = decodeKeys(bytes, ctx);
-    EXPECT_EQ(d.consumed, bytes.size()) << "bytes left undecoded";
+    *left_waiting = d.consumed != bytes.size();
     return d.events;
   }
 
@@ -394,6 +575,7 @@ std::string mismatch(const Want& want, const Seen& seen) {
     }
     return s.empty() ? " nothing" : s;
   };
+  if (seen.left_waiting) return "the fallback prefix waits for a key that never came";
   if (want.repeats) {
     if (seen.keys.size() < 2) return "no repeats:" + hex(seen.keys);
     for (uint16_t k : seen.keys) {
@@ -441,7 +623,7 @@ std::vector<std::filesystem::path> recordingFiles() {
 TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
   const std::map<std::string, Want> wanted = wantedKeys();
   const std::vector<std::filesystem::path> files = recordingFiles();
-  ASSERT_GE(files.size(), 3u) << "a recording each of xterm, kitty, alacritty and more";
+  ASSERT_GE(files.size(), 13u) << "a recording of each terminal the README names";
   for (const auto& file : files) {
     const Recording rec = readRecording(file);
     const std::string terminal = file.stem().string();
@@ -461,7 +643,9 @@ TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
     for (const std::string& name : listedKeys()) {
       EXPECT_EQ(seen.count(name), 1u) << name << " is listed but not recorded";
     }
-    for (const CannotSend& c : cannotSend()) {
+    std::vector<CannotSend> lacks = cannotSend();
+    lacks.insert(lacks.end(), moreCannotSend().begin(), moreCannotSend().end());
+    for (const CannotSend& c : lacks) {
       if (c.terminal != terminal) continue;
       SCOPED_TRACE(c.key);
       EXPECT_EQ(failed.count(c.key), 1u) << "listed as not sent, but it arrives: " << c.reason;
@@ -472,6 +656,35 @@ TEST(RecordedTerminals, EveryKeyArrivesAsThePcKeyOrHasAWorkingFallback) {
       EXPECT_EQ(mismatch(want, seen.at(c.fallback)), "") << "the fallback " << c.fallback;
     }
     for (const auto& [name, wrong] : failed) ADD_FAILURE() << name << ": " << wrong;
+  }
+}
+
+// The fallback's ^ ! % give the keys the table above names without a recorded fallback,
+// typed in the plainest forms any terminal sends.
+TEST(RecordedTerminals, FallbackModifiersGiveTheKeysTerminalsKeep) {
+  const std::map<std::string, Want> wanted = wantedKeys();
+  const struct {
+    const char* bytes;
+    const char* key;
+  } cases[] = {
+      {"\x1d^\x7f", "Ctrl-Backspace"},
+      {"\x1d^\t", "Ctrl-Tab"},
+      {"\x1d^-", "Ctrl--"},
+      {"\x1d^\x1b[2~", "Ctrl-Ins"},
+      {"\x1d^\x1b[5~", "Ctrl-PgUp"},
+      {"\x1d^\x1b[H", "Ctrl-Home"},
+      {"\x1d^\x1bOP", "Ctrl-F1"},
+      {"\x1d!\x1bOP", "Shift-F1"},
+      {"\x1d!\x1b[21~", "Shift-F10"},
+      {"\x1d%e", "Alt-E"},
+      {"\x1d%f", "Alt-F"},
+      {"\x1d%a", "Alt-A"},
+      {"\x1ds", "Alt-S"},
+      {"\x1d\x1b[A", "Alt-Up"},
+  };
+  TypedInto pc;
+  for (const auto& c : cases) {
+    EXPECT_EQ(mismatch(wanted.at(c.key), pc.type(c.bytes)), "") << c.key;
   }
 }
 

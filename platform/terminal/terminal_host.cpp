@@ -7,9 +7,9 @@
 #include "platform/core/interrupts.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/speaker.h"
-#include "platform/terminal/terminfo.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/video.h"
+#include "platform/terminal/terminfo.h"
 
 namespace term {
 namespace {
@@ -32,9 +32,9 @@ constexpr int kConsolePollMs = 20;
 constexpr uint64_t kMaxCatchUpNs = 5'000'000'000;
 // Tones faster than this become one bell.
 constexpr auto kBellSpacing = std::chrono::milliseconds(250);
-// How long the terminal may take to answer the REP check at start-up; a terminal that answers
-// later (or never) gets no REP.
-constexpr int kRepeatProofMs = 250;
+// How long the terminal may take to answer a check at start-up (REP, UTF-8); a terminal that
+// answers later (or never) gets no REP and the locale's character set.
+constexpr int kTerminalAnswerMs = 250;
 // Start lines of the cursor that count as a tall (block) cursor: an insert-mode cursor starts
 // at most halfway down the character cell.
 constexpr int kCursorLineMask = 0x1F;
@@ -202,11 +202,19 @@ void TerminalHost::begin(pc::Machine& m) {
   linux_console_ = tty_.consoleShiftState().has_value();
   if (tty_.interactive()) {
     abilities_ = terminalAbilities();
+    // A one-byte locale in a terminal that reads UTF-8 (started in a UTF-8 locale, or PuTTY's
+    // and mlterm's, which ignore the line-drawing set there): UTF-8 draws every line and
+    // character, and keys come in it.
+    if (!abilities_.charset.utf8 && tty_.decodesUtf8(kTerminalAnswerMs)) {
+      abilities_.charset = charsetNamed("UTF-8");
+      abilities_.line_drawing.clear();
+    }
     charset_ = abilities_.charset;
     // The Linux console never repeats, and in UTF-8 it ignores the line-drawing set, whatever
     // TERM says.
     if (linux_console_ && abilities_.charset.utf8) abilities_.line_drawing.clear();
-    if (options_.repeat && !linux_console_) abilities_.repeat = tty_.provesRepeat(kRepeatProofMs);
+    if (options_.repeat && !linux_console_)
+      abilities_.repeat = tty_.provesRepeat(kTerminalAnswerMs);
   }
   if (options_.full_screen) showScreen(m);
 }

@@ -12,14 +12,14 @@
 #include <thread>
 
 #include "platform/core/bios_data.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/ports.h"
+#include "platform/devices/keyboard.h"
+#include "platform/machine/exit_status.h"
+#include "platform/machine/process.h"
+#include "platform/machine/program.h"
 #include "platform/services/console.h"
 #include "platform/services/dos_calls.h"
-#include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
-#include "platform/core/ports.h"
-#include "platform/machine/process.h"
-#include "platform/machine/exit_status.h"
-#include "platform/machine/program.h"
 
 namespace term {
 namespace {
@@ -46,9 +46,13 @@ class FakeTerminal {
         output_.append(buf, static_cast<size_t>(n));
         // A terminal answers where its cursor is; this one in the column it was told to.
         const size_t query = output_.find("\x1b[6n", answered_);
-        if (query != std::string::npos && answer_column_ > 0) {
+        const int column = answer_columns_.empty()
+                               ? 0
+                               : answer_columns_[std::min(queries_, answer_columns_.size() - 1)];
+        if (query != std::string::npos && column > 0) {
           answered_ = query + 1;
-          const std::string answer = "\x1b[1;" + std::to_string(answer_column_) + "R";
+          ++queries_;
+          const std::string answer = "\x1b[1;" + std::to_string(column) + "R";
           EXPECT_EQ(::write(master_, answer.data(), answer.size()),
                     static_cast<ssize_t>(answer.size()));
         }
@@ -62,8 +66,9 @@ class FakeTerminal {
     close(master_);
   }
   int slave() const { return slave_; }
-  // Answers the cursor position query with this column (1-based); 0: never answers.
-  void answerCursorQueriesWith(int column) { answer_column_ = column; }
+  // Answers the cursor position queries with these columns (1-based) in turn, the last for all
+  // after it; 0: never answers. Set before the host starts.
+  void answerCursorQueriesWith(std::vector<int> columns) { answer_columns_ = std::move(columns); }
   void type(std::string_view bytes) {
     EXPECT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -89,7 +94,8 @@ class FakeTerminal {
   std::mutex mutex_;
   std::string output_;
   size_t answered_ = 0;
-  std::atomic<int> answer_column_{0};
+  std::vector<int> answer_columns_;
+  size_t queries_ = 0;
   std::thread reader_;
 };
 
@@ -267,7 +273,7 @@ TEST(TerminalHost, RepeatsOnlyWhereTheTerminalProvedIt) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer_column);
     FakeTerminal t(80, 25);
-    t.answerCursorQueriesWith(c.answer_column);
+    t.answerCursorQueriesWith({c.answer_column});
     t.type("k");
     pc::Machine m;
     const Outcome run =
@@ -277,6 +283,42 @@ TEST(TerminalHost, RepeatsOnlyWhereTheTerminalProvedIt) {
     ASSERT_NE(probe, std::string::npos);
     EXPECT_EQ(run.output.find("=\x1b[39b", probe) != std::string::npos, c.repeats) << run.output;
   }
+}
+
+// A line of the box set and a block.
+int lineThenKey(pc::Process& p) {
+  pc::Console con(p.machine());
+  con.write(std::string(3, '\xC4') + "\xDB");
+  return con.readKey();
+}
+
+// In a one-byte locale the terminal is asked whether it reads UTF-8 anyway: one that does gets
+// UTF-8 (PuTTY's ignores the line-drawing set there), keys included; one that does not gets the
+// line-drawing set and the stand-ins.
+TEST(TerminalHost, OneByteLocaleWritesUtf8WhereTheTerminalReadsIt) {
+  const struct {
+    int utf8_answer;  // the cursor's column after e acute in UTF-8; 0: no answer
+    const char* line;
+    char key;  // the first key the program reads of e acute typed in UTF-8 and k
+  } kCases[] = {{2, "\u2500\u2500\u2500\u2588", '\x82'},
+                {3, "\x1b(0qqq\x1b(B#", 'k'},
+                {0, "\x1b(0qqq\x1b(B#", 'k'}};
+  const std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.utf8_answer);
+    FakeTerminal t(80, 25);
+    setenv("LC_ALL", "C", 1);
+    setenv("TERM", "xterm", 1);
+    t.answerCursorQueriesWith({c.utf8_answer, 2});
+    t.type("\xc3\xa9k");
+    pc::Machine m;
+    const Outcome run =
+        runIn(t, m, {"LINE", 0x10000, lineThenKey}, HostOptions{.full_screen = true});
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    EXPECT_EQ(static_cast<char>(run.code), c.key);
+  }
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("TERM", term.c_str(), 1);
 }
 
 TEST(TerminalHost, SmallTerminalGetsAMessageInsteadOfTheScreen) {

@@ -276,21 +276,17 @@ std::optional<PositionAnswer> findPositionAnswer(std::string_view s) {
 
 }  // namespace
 
-bool Tty::provesRepeat(int timeout_ms) {
-  if (!interactive_) return false;
-  // A blank and two repeats of it from the first column: the cursor ends in column 4 (1-based)
-  // where REP works, in column 2 where it is ignored.
-  constexpr int kProvenColumn = 4;
-  write("\r \x1b[2b\x1b[6n");
+std::optional<int> Tty::cursorColumnAfter(std::string_view probe, int timeout_ms) {
+  // An answer to an earlier probe may still come, and only one is told from keys.
+  if (!interactive_ || late_answer_) return std::nullopt;
+  write(std::string("\r") + std::string(probe) + "\x1b[6n");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string got;
-  bool proven = false;
-  bool answered = false;
+  std::optional<int> column;
   for (;;) {
     if (const auto answer = findPositionAnswer(got)) {
-      proven = answer->column == kProvenColumn;
+      column = answer->column;
       got.erase(answer->at, answer->length);
-      answered = true;
       break;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -303,10 +299,24 @@ bool Tty::provesRepeat(int timeout_ms) {
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
   }
-  late_answer_ = !answered;
+  late_answer_ = !column;
   typed_ahead_ += got;
   write("\r\x1b[K");
-  return proven;
+  return column;
+}
+
+bool Tty::provesRepeat(int timeout_ms) {
+  // A blank and two repeats of it from the first column: the cursor ends in column 4 (1-based)
+  // where REP works, in column 2 where it is ignored.
+  constexpr int kProvenColumn = 4;
+  return cursorColumnAfter(" \x1b[2b", timeout_ms) == kProvenColumn;
+}
+
+bool Tty::decodesUtf8(int timeout_ms) {
+  // e acute in UTF-8, two bytes that a one-byte set draws as two characters (Latin-1's A tilde
+  // and copyright sign, neither a control): column 2 (1-based) in UTF-8, 3 in a one-byte set.
+  constexpr int kOneCharacterColumn = 2;
+  return cursorColumnAfter("\xc3\xa9", timeout_ms) == kOneCharacterColumn;
 }
 
 bool Tty::read(std::string& into, int timeout_ms) {
@@ -376,6 +386,8 @@ void Tty::restore() {
   if (interactive_) restoreTerminal();
 }
 
-bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+bool InputIsTerminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
 
 }  // namespace term

@@ -41,6 +41,10 @@ class Tty {
   // cursor at its start; keys typed meanwhile are kept, and an answer that comes too late is
   // dropped rather than taken for a key.
   bool provesRepeat(int timeout_ms);
+  // Whether the terminal reads UTF-8, whatever the locale says (a terminal started in a UTF-8
+  // locale, or PuTTY's, which reads UTF-8 in any): e acute is written as UTF-8 the same way and
+  // only a move of one cell proves it.
+  bool decodesUtf8(int timeout_ms);
 
   // The Linux console's shift keys held (pc::mod bits), when this is a Linux virtual console.
   std::optional<uint8_t> consoleShiftState() const;
@@ -56,12 +60,16 @@ class Tty {
   void restore();
 
  private:
+  // Writes the probe at the start of the current line and asks where the cursor is: its column
+  // (1-based), or nothing without an answer within `timeout_ms`. The line is left blank.
+  std::optional<int> cursorColumnAfter(std::string_view probe, int timeout_ms);
+
   int in_ = 0;
   int out_ = 1;
   bool interactive_ = false;
   bool in_screen_ = false;
   bool restored_ = false;
-  int wake_read_ = -1;  // read end of the pipe a resize or a return from suspension writes to
+  int wake_read_ = -1;        // read end of the pipe a resize or a return from suspension writes to
   std::string typed_ahead_;   // input read while waiting for an answer, handed out first
   bool late_answer_ = false;  // a cursor position answer may still come; it is no key
 };

@@ -7,6 +7,8 @@
 // LIST lines: key name, a tab, xdotool's arguments; '#' starts a comment.
 // OUTPUT lines: "terminal<TAB>name version", "setup<TAB>bytes", then "key<TAB>name<TAB>bytes",
 // bytes written as printable ASCII with "\\" for a backslash and "\xHH" for everything else.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ namespace {
 
 // A key's bytes are complete once the terminal says nothing more for this long.
 constexpr int kQuietMs = 250;
+// A terminal busy with a key of its own may take this long to send the next.
+constexpr int kBusyMs = 1500;
 constexpr auto kLongestKey = std::chrono::seconds(4);
 
 std::string escaped(const std::string& bytes) {
@@ -43,12 +47,12 @@ std::string escaped(const std::string& bytes) {
   return out;
 }
 
-std::string collect(term::Tty& tty) {
+std::string collect(term::Tty& tty, int quiet_ms = kQuietMs) {
   std::string bytes;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     const size_t before = bytes.size();
-    if (!tty.read(bytes, kQuietMs)) break;
+    if (!tty.read(bytes, quiet_ms)) break;
     if (bytes.size() == before) break;
     if (std::chrono::steady_clock::now() - start > kLongestKey) break;
   }
@@ -98,13 +102,27 @@ int main(int argc, char** argv) {
     std::cerr << "cannot read " << argv[1] << "\n";
     return 2;
   }
-  std::ofstream out(argv[2]);
+  // Some terminals open another window running the same command for a key of theirs (mlterm's
+  // Ctrl-F1): the copy in it finds the recording taken and leaves at once.
+  const int lock = open(argv[2], O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::cerr << "key_recorder: " << argv[2] << " is being recorded already\n";
+    return 3;
+  }
+  std::ofstream out(argv[2], std::ios::trunc);
   out << "terminal\t" << argv[3] << "\n";
   int failures = 0;
   // Without a window manager nothing gives the terminal the keyboard focus, and some terminals
   // (alacritty) ignore the modifiers of keys typed into a window without it.
-  if (const char* window = std::getenv("WINDOWID"))
+  // Terminals that do not say which window is theirs (qterminal sets WINDOWID to 0) are found
+  // by their process.
+  const char* window = std::getenv("WINDOWID");
+  if (window && std::atol(window) != 0) {
     runXdotool(std::string("windowfocus --sync ") + window);
+  } else {
+    runXdotool("search --sync --onlyvisible --pid " + std::to_string(getppid()) +
+               " . windowfocus --sync");
+  }
   {
     term::Tty tty(0, 1);
     // Every terminal answers the device attributes query, and only after what it had to say
@@ -119,8 +137,17 @@ int main(int argc, char** argv) {
       const std::string name = line.substr(0, tab);
       tty.write(name + "\r\n");
       if (!runXdotool(line.substr(tab + 1))) ++failures;
-      out << "key\t" << name << "\t" << escaped(collect(tty)) << "\n";
+      std::string bytes = collect(tty);
+      // Nothing yet: the terminal may be busy with a key before (a zoom redraws every cell).
+      if (bytes.empty()) bytes = collect(tty, kBusyMs);
+      out << "key\t" << name << "\t" << escaped(bytes) << "\n";
       out.flush();
+      // A key the terminal kept may have opened its menu, which would take the keys after it:
+      // Esc closes it (or arrives, and is dropped).
+      if (bytes.empty()) {
+        runXdotool("key Escape");
+        collect(tty, kBusyMs);
+      }
     }
   }
   return failures == 0 ? 0 : 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Records what xterm, kitty and alacritty send for every key in keys.list: starts a private X
-# server (Xvfb), runs key_recorder in each terminal in turn, where it sets the terminal up as the
-# programs do and presses the keys with xdotool, and writes one recording per terminal.
+# Records what each terminal sends for every key in keys.list, with the terminal's default
+# settings: starts a private X server (Xvfb), runs key_recorder in each terminal in turn, where
+# it sets the terminal up as the programs do and presses the keys with xdotool, and writes one
+# recording per terminal. Record one terminal at a time, on a quiet machine: a terminal busy
+# drawing (a zoom) under a heavy load can lose a key.
 # Needs the Debian packages xvfb, xdotool and the terminals (xterm, kitty, alacritty, pterm,
 # xfce4-terminal, sakura, lxterminal, terminator, konsole, qterminal, rxvt-unicode, stterm,
 # mlterm; dbus for the VTE and Qt ones); terminals not installed are skipped.

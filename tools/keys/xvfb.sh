@@ -40,10 +40,7 @@ run_in_terminal() {
     alacritty) LIBGL_ALWAYS_SOFTWARE=1 alacritty -o window.dimensions.columns=100 \
                  -o window.dimensions.lines=30 -e "$@" >/dev/null 2>&1 & ;;
     st) st -g 100x30+0+0 -e "$@" >/dev/null 2>&1 & ;;
-    # urxvt's own uses of Alt-S (search the scroll-back) and Ctrl+Shift (type a character by
-    # its number) are switched off, as the README tells users to.
-    urxvt) urxvt -geometry 100x30+0+0 -pe -searchable-scrollback -xrm 'URxvt.iso14755: false' \
-             -xrm 'URxvt.iso14755_52: false' -e "$@" >/dev/null 2>&1 & ;;
+    urxvt) urxvt -geometry 100x30+0+0 -e "$@" >/dev/null 2>&1 & ;;
     mlterm) mlterm -g 100x30+0+0 -e "$@" >/dev/null 2>&1 & ;;
     pterm) pterm -geometry 100x30+0+0 -e "$@" >/dev/null 2>&1 & ;;
     # The VTE terminals and the Qt ones want a session bus; each gets a private one.
@@ -54,7 +51,7 @@ run_in_terminal() {
                       -x "$@" >/dev/null 2>&1 & ;;
     terminator) dbus-run-session -- terminator -u --geometry=1000x700+0+0 \
                   -x "$@" >/dev/null 2>&1 & ;;
-    qterminal) dbus-run-session -- qterminal -e "$(printf '%q ' "$@")" >/dev/null 2>&1 & ;;
+    qterminal) dbus-run-session -- qterminal -geometry 1000x700+0+0 -e "$(printf '%q ' "$@")" >/dev/null 2>&1 & ;;
     konsole) dbus-run-session -- konsole --separate --nofork -e "$@" >/dev/null 2>&1 & ;;
   esac
   local pid=$!

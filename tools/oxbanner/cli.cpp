@@ -1,9 +1,5 @@
 #include "tools/oxbanner/cli.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -17,6 +13,7 @@
 
 #include "platform/core/cp437.h"
 #include "platform/terminal/command_voice.h"
+#include "tools/ansi_pictures/ansi_png.h"
 #include "tools/oxbanner/banner_font.h"
 #include "tools/oxbanner/figlet.h"
 #include "tools/oxbanner/figlet_banner.h"
@@ -25,8 +22,6 @@
 #include "tools/oxbanner/library_writer.h"
 #include "tools/oxbanner/output.h"
 #include "tools/oxbanner/output_file.h"
-
-extern char** environ;
 
 namespace oxbanner {
 
@@ -55,7 +50,7 @@ constexpr std::string_view kHelp =
     "                       font's layout\n"
     "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
     "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
-    "                       --utf8), .html (a web page) or .png (drawn by the ansilove program)\n"
+    "                       --utf8), .html (a web page) or .png (drawn by libansilove)\n"
     "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
     "  --plain              no colours on the terminal\n"
     "  --utf8               .txt files in UTF-8\n"
@@ -73,7 +68,7 @@ constexpr std::string_view kHelp =
 constexpr int kDefaultWidth = 80;
 constexpr int kNoWrapWidth = 100000;         // -w 0 for FIGlet fonts: a line no text reaches
 constexpr size_t kMaxInputFile = 16u << 20;  // no FIGlet font comes near this
-constexpr std::string_view kAnsilove = "ansilove";
+constexpr int kPictureColumns = 80;          // the ansilove program's page
 
 enum class Mode { kBanner, kList, kImportFiglet, kImportSource, kExportFiglet, kGallery };
 
@@ -127,32 +122,6 @@ std::optional<std::string> ReadFile(const std::string& path, std::string& error)
 
 std::string Extension(const std::string& path) {
   return Lower(std::filesystem::path(path).extension().string());
-}
-
-bool OnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string_view rest(path);
-  while (true) {
-    const size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/" + std::string(program)).c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
-}
-
-// Runs a program with arguments (no shell); its exit code, or -1 when it could not start.
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Today() {
@@ -568,7 +537,7 @@ class Command {
     if (ext == ".html") {
       return WriteOutputFile(path, HtmlFile(canvas, sauce.title), error) ? 0 : fail(error);
     }
-    if (ext == ".png") return png(path, AnsiFile(canvas, sauce));
+    if (ext == ".png") return png(path, canvas, sauce);
     return fail("cannot write " + path +
                 ": the extension says no format (.ans, .bin, .txt, .html, .png)");
   }
@@ -609,28 +578,18 @@ class Command {
                         {given->substr(0, 35), "oxbanner " + path.stem().string(), Today()});
   }
 
-  int png(const std::string& path, const std::string& ansi) {
-    if (!OnPath(kAnsilove)) {
-      return fail("cannot write " + path +
-                  ": the ansilove program is not installed (Debian package ansilove)");
-    }
-    // ansilove draws in a folder of our own; the picture then goes into place as every file
-    // oxbanner writes does.
-    std::string folder_template = (std::filesystem::temp_directory_path() / "oxbanner-XXXXXX");
-    if (!mkdtemp(folder_template.data()))
-      return fail("cannot make a temporary folder for ansilove");
-    const std::filesystem::path folder = folder_template;
-    const std::filesystem::path ansi_file = folder / "banner.ans", png_file = folder / "banner.png";
+  // The picture of the .ans form, drawn in-process by libansilove as the ansilove program
+  // draws the file (80 columns of the 8x16 font), wider for a wider banner: libansilove starts
+  // a new line as soon as a row fills the page, and the row's own line end would then leave a
+  // blank line, so a banner as wide as the page or wider gets a column to spare.
+  int png(const std::string& path, const Canvas& canvas, const SauceInfo& info) {
+    const std::string ansi = AnsiFile(canvas, info);
+    const std::string_view text = std::string_view(ansi).substr(0, ansi.size() - sauce::kSize - 1);
+    const int columns = canvas.width() < kPictureColumns ? kPictureColumns : canvas.width() + 1;
     std::string error;
-    const bool written = WriteOutputFile(ansi_file, ansi, error);
-    const int code = written ? RunProgram({std::string(kAnsilove), "-q", "-o", png_file.string(),
-                                           ansi_file.string()})
-                             : -1;
-    std::optional<std::string> picture;
-    if (code == 0) picture = ReadFile(png_file.string(), error);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    if (!picture) return fail("ansilove could not draw " + path);
+    const std::optional<std::string> picture =
+        ansi_pictures::pngOfAnsi(text, columns, ansi_pictures::PcFont::k8x16, error);
+    if (!picture) return fail("cannot draw " + path + ": " + error);
     return WriteOutputFile(path, *picture, error) ? 0 : fail(error);
   }
 

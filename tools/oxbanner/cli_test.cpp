@@ -112,17 +112,32 @@ TEST_F(BannerCommand, WritesFilesByTheirExtension) {
                             ": the extension says no format (.ans, .bin, .txt, .html, .png)\n");
 }
 
-TEST_F(BannerCommand, APngNeedsAnsilove) {
-  const std::string saved = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", dir_.c_str(), 1);
-  EXPECT_EQ(run({"-o", path("a.png"), "H"}), 1);
-  setenv("PATH", saved.c_str(), 1);
-  EXPECT_EQ(err_.str(), "oxbanner: cannot write " + path("a.png") +
-                            ": the ansilove program is not installed (Debian package ansilove)\n");
-  EXPECT_FALSE(fs::exists(dir_ / "a.png"));
-  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
+// The picture of a banner is drawn in-process: the very PNG the ansilove program draws of the
+// .ans file (where it is installed to compare), wider than its 80 columns for a wider banner,
+// without a blank line between the rows.
+TEST_F(BannerCommand, WritesThePngTheAnsiloveProgramDrawsOfTheAnsFile) {
+  const auto be32 = [](const std::string& png, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(png[at + i]);
+    return v;
+  };
+  constexpr size_t kWidthAt = 16, kHeightAt = 20;  // in the IHDR chunk
   EXPECT_EQ(run({"-f", "glow", "-o", path("b.png"), "HH"}), 0) << err_.str();
-  EXPECT_EQ(file("b.png").substr(1, 3), "PNG");
+  const std::string png = file("b.png");
+  ASSERT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(be32(png, kWidthAt), 80u * 8);
+  EXPECT_EQ(be32(png, kHeightAt), 16u);
+  EXPECT_EQ(run({"-w", "0", "-o", path("wide.png"), std::string(30, 'H')}), 0) << err_.str();
+  // 3 columns and a blank a letter, and a column to spare.
+  EXPECT_EQ(be32(file("wide.png"), kWidthAt), 30u * 4 * 8);
+  EXPECT_EQ(be32(file("wide.png"), kHeightAt), 3u * 16);
+  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
+  EXPECT_EQ(run({"-f", "glow", "-o", path("b.ans"), "HH"}), 0) << err_.str();
+  ASSERT_EQ(
+      std::system(
+          ("ansilove -q -o " + path("ref.png") + " " + path("b.ans") + " >/dev/null 2>&1").c_str()),
+      0);
+  EXPECT_EQ(file("b.png"), file("ref.png"));
 }
 
 // A FIGlet font of one row that draws every character as itself.
@@ -174,9 +189,9 @@ TEST_F(BannerCommand, AGalleryShowsEachFontInItselfBelowItsName) {
       << html;
 }
 
-// The picture ansilove draws holds every row and column of the gallery: 8 x 16 pixels a cell.
+// The picture of the gallery holds every row and column: 8 x 16 pixels a cell, and a column to
+// spare on a page the rows fill (libansilove would start a blank line after each full row).
 TEST_F(BannerCommand, AGalleryPngShowsEveryRowAndColumn) {
-  if (std::system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ansilove";
   EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.ans"), "HiH", "H"}), 0) << err_.str();
   EXPECT_EQ(run({"--gallery", "--quiet", "-o", path("g.png"), "HiH", "H"}), 0) << err_.str();
   const std::string ans = file("g.ans"), png = file("g.png");
@@ -195,7 +210,7 @@ TEST_F(BannerCommand, AGalleryPngShowsEveryRowAndColumn) {
   EXPECT_EQ(le16(record + sauce::kRows), 1 + 3 + 1 + 1 + 1);
   constexpr size_t kIhdrWidth = 16, kIhdrHeight = 20;  // after the signature and chunk header
   ASSERT_GT(png.size(), kIhdrHeight + 4);
-  EXPECT_EQ(be32(kIhdrWidth), 8u * le16(record + sauce::kWidth));
+  EXPECT_EQ(be32(kIhdrWidth), 8u * (le16(record + sauce::kWidth) + 1));
   EXPECT_EQ(be32(kIhdrHeight), 16u * le16(record + sauce::kRows));
 }
 

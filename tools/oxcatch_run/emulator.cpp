@@ -3,12 +3,14 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdlib>
 #include <tuple>
 #include <utility>
 
-#include "tools/oxcatch_run/feed_guard.h"
 #include "platform/core/cp437.h"
+#include "tools/oxcatch_run/feed_guard.h"
 
 namespace oxcatch_run {
 namespace {
@@ -76,13 +78,184 @@ bool samePen(const EmulatedCell& a, const EmulatedCell& b) {
 
 }  // namespace
 
+// The bytes of the character at `at` when it is one that takes one column and never joins
+// another (printable ASCII, U+00A0-U+02FF, the arrows U+2190-U+21FF, the box and block
+// characters and shapes U+2500-U+25FC), with the character in `c`; 0 for any other.
+bool printableAscii(char c) {
+  return static_cast<unsigned char>(c - ' ') < 0x7F - ' ';
+}
+
+size_t narrowCharacter(std::string_view bytes, size_t at, char32_t& c) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+  const size_t left = bytes.size() - at;
+  const unsigned char lead = byte(0);
+  if (lead >= 0x20 && lead < 0x7F) {
+    c = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xCB && left >= 2 && (byte(1) & 0xC0) == 0x80) {
+    c = (char32_t(lead & 0x1F) << 6) | (byte(1) & 0x3F);
+    return c >= 0xA0 ? 2 : 0;
+  }
+  if (lead == 0xE2 && left >= 3 && (byte(1) & 0xC0) == 0x80 && (byte(2) & 0xC0) == 0x80) {
+    c = 0x2000 | (char32_t(byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    return (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2500 && c <= 0x25FC) ? 3 : 0;
+  }
+  return 0;
+}
+
+// What libvterm's state would do with plain ASCII text, followed through the sequences that
+// change it (as libvterm 0.1.4 reads them): text goes straight onto the rows only while none of
+// these would change where or how it is drawn.
+class TextModes {
+ public:
+  bool plain() const {
+    return !origin_ && !insert_ && !margins_ && !single_shift_ && shown() != Set::kOther;
+  }
+  // Whether ASCII shows in the ASCII set designated as such, which libvterm decodes apart from
+  // the characters after it (its UTF-8 default takes them in one go): a combining character
+  // after the run must then come in the write of the letter it joins, so no run goes past it.
+  bool asciiApart() const { return shown() == Set::kAscii; }
+  // In origin mode libvterm 0.1.4 puts the cursor back inside the scrolling region after any
+  // control sequence, SGR too: nothing goes past libvterm then.
+  bool origin() const { return origin_; }
+  void control(char c) {
+    if (c == kShiftOut) shifted_in_ = 1;
+    if (c == kShiftIn) shifted_in_ = 0;
+  }
+  void sequence(std::string_view s) {
+    if (s.size() == 2) {
+      switch (s[1]) {
+        case 'c':  // a full reset
+          *this = TextModes{};
+          break;
+        case 'N':  // SS2, SS3: the next character only, which is rare enough to leave to libvterm
+        case 'O':
+          single_shift_ = true;
+          break;
+        case 'n':  // LS2, LS3
+          shifted_in_ = 2;
+          break;
+        case 'o':
+          shifted_in_ = 3;
+          break;
+        default:
+          break;
+      }
+    } else if (s.size() == 3 && kDesignations.find(s[1]) != std::string_view::npos) {
+      sets_[static_cast<size_t>(s[1] - kDesignations[0])] =
+          s[2] == kAsciiSet ? Set::kAscii : Set::kOther;
+    } else if (s.size() > 2 && s[1] == '[' && (s.back() == 'h' || s.back() == 'l')) {
+      mode(s.substr(2, s.size() - 3), s.back() == 'h');
+    }
+  }
+
+ private:
+  static constexpr char kShiftOut = 0x0E;
+  static constexpr char kShiftIn = 0x0F;
+  static constexpr std::string_view kDesignations = "()*+";  // G0-G3
+  static constexpr char kAsciiSet = 'B';
+  static constexpr long kInsertMode = 4;
+  static constexpr long kLeftRightMarginMode = 69;
+  static constexpr long kOriginMode = 6;
+
+  // SM and RM (and DECSET, DECRST) take their first parameter alone.
+  void mode(std::string_view body, bool on) {
+    size_t i = 0;
+    while (i < body.size() && body[i] >= '<' && body[i] <= '?') ++i;
+    const std::string_view leader = body.substr(0, i);
+    long first = -1;
+    for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+      first = std::max(first, 0L) * 10 + (body[i] - '0');
+    }
+    while (i < body.size() &&
+           (body[i] == ';' || body[i] == ':' || (body[i] >= '0' && body[i] <= '9')))
+      ++i;
+    if (i != body.size()) return;  // intermediates, or a sequence libvterm drops
+    if (leader.empty() && first == kInsertMode) insert_ = on;
+    if (leader == "?" && first == kLeftRightMarginMode) margins_ = on;
+    if (leader == "?" && first == kOriginMode) origin_ = on;
+  }
+
+  bool origin_ = false;
+  bool insert_ = false;
+  bool margins_ = false;  // left and right margins keep the cursor inside them
+  bool single_shift_ = false;
+  int shifted_in_ = 0;
+  enum class Set : uint8_t { kUtf8, kAscii, kOther };
+  Set shown() const { return sets_[static_cast<size_t>(shifted_in_)]; }
+  std::array<Set, 4> sets_{};
+};
+
 struct Emulator::VTermHolder final : FeedGuard::Sink {
   VTerm* vt = nullptr;
   VTermState* state = nullptr;
   FeedGuard guard;
+  TextModes modes;
   Emulator* owner = nullptr;
 
-  void write(std::string_view bytes) override { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  void write(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+
+  void text(std::string_view bytes) override {
+    if (owner->shortcuts_ == Shortcuts::kOff) return write(bytes);
+    size_t written = 0;
+    size_t i = 0;
+    char32_t c = 0;
+    while (i < bytes.size()) {
+      size_t end = i;
+      int count = 0;
+      for (;;) {
+        const size_t ascii = end;
+        while (end < bytes.size() && printableAscii(bytes[end])) ++end;
+        count += static_cast<int>(end - ascii);
+        const size_t n = end < bytes.size() ? narrowCharacter(bytes, end, c) : 0;
+        if (n == 0) break;
+        end += n;
+        ++count;
+      }
+      if (count == 0) {
+        modes.control(bytes[i++]);
+        continue;
+      }
+      const bool more_after = end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80;
+      if (count > kShortestDirectRun && modes.plain() && !(more_after && modes.asciiApart())) {
+        // What the run does not draw goes to libvterm with the text after it, in one write
+        // as without the run: libvterm joins a combining character at the screen's edge to the
+        // character before it only within one write.
+        write(bytes.substr(written, i - written));
+        written = i + owner->drawText(bytes.substr(i, end - i), count);
+      }
+      i = end;
+    }
+    write(bytes.substr(written));
+  }
+  void sequence(std::string_view bytes) override {
+    if (owner->shortcuts_ == Shortcuts::kOn && bytes.size() > 2 && bytes[1] == '[') {
+      if (bytes.back() == 'm' && !modes.origin() &&
+          owner->setPen(bytes.substr(2, bytes.size() - 3))) {
+        return;
+      }
+      // libvterm saves its pen with the cursor, and an SGR it reads announces colours it
+      // leaves as they are: its pen must be ours first.
+      if (bytes.back() == 'm' || bytes.back() == 's' || (bytes[2] == '?' && bytes.back() == 'h')) {
+        owner->syncPen();
+      }
+    } else if (owner->shortcuts_ == Shortcuts::kOn && bytes ==
+                                                          "\x1b"
+                                                          "7") {
+      owner->syncPen();
+    }
+    modes.sequence(bytes);
+    write(bytes);
+    // libvterm 0.1.4 keeps a saved cursor where it was when the screen shrinks, and restores it
+    // there, outside the screen: it comes back to the last row and column, as in xterm.
+    VTermPos at{};
+    vterm_state_get_cursorpos(state, &at);
+    if (at.row >= owner->rows_) write("\x1b[" + std::to_string(at.row - owner->rows_ + 1) + "A");
+    if (at.col >= owner->columns_) {
+      write("\x1b[" + std::to_string(at.col - owner->columns_ + 1) + "D");
+    }
+  }
   void conceal(bool on) override { owner->pen_.concealed = on; }
   void repeat(int count) override {
     std::string glyph;
@@ -93,8 +266,12 @@ struct Emulator::VTermHolder final : FeedGuard::Sink {
     if (glyph.empty()) return;
     std::string text;
     for (int i = 0; i < std::min(count, owner->columns_); ++i) text += glyph;
-    vterm_input_write(vt, text.data(), text.size());
+    write(text);
   }
+
+ private:
+  // Below this many characters a run costs libvterm less than the cursor's move after it.
+  static constexpr int kShortestDirectRun = 4;
 };
 
 struct Emulator::Glue {
@@ -111,18 +288,22 @@ struct Emulator::Glue {
       }
     }
     EmulatedCell* row = e.rowCells(pos.row);
-    EmulatedCell cell = e.pen_;
-    cell.character = info->chars[0];
-    cell.accent = info->chars[0] ? info->chars[1] : 0;
-    row[pos.col] = cell;
-    cell.character = kWideRight;
-    cell.accent = 0;
-    for (int i = 1; i < info->width && pos.col + i < e.columns_; ++i) row[pos.col + i] = cell;
+    e.draw(row[pos.col], info->chars[0], info->chars[0] ? info->chars[1] : 0);
+    for (int i = 1; i < info->width && pos.col + i < e.columns_; ++i) {
+      e.draw(row[pos.col + i], kWideRight, 0);
+    }
+    // A character that reaches the last column may leave a wrap due at the cursor.
+    e.wrap_due_ = pos.col + std::max(info->width, 1) >= e.columns_;
+    e.wrap_row_ = pos.row;
+    e.wrap_column_ = pos.col;
     return 1;
   }
   static int movecursor(VTermPos pos, VTermPos, int, void* user) {
-    of(user).cursor_row_ = pos.row;
-    of(user).cursor_column_ = pos.col;
+    Emulator& e = of(user);
+    e.cursor_row_ = pos.row;
+    e.cursor_column_ = pos.col;
+    // A move away from the last character drawn ends any wrap due.
+    if (pos.row != e.wrap_row_ || pos.col != e.wrap_column_) e.wrap_due_ = false;
     return 1;
   }
   static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
@@ -219,6 +400,10 @@ struct Emulator::Glue {
     e.rows_ = rows;
     e.columns_ = columns;
     delta->row -= shift;
+    // libvterm may keep a wrap due wherever the cursor lands: unknown until it draws again.
+    e.wrap_due_ = true;
+    e.wrap_row_ = -1;
+    e.wrap_column_ = -1;
     return 1;
   }
 };
@@ -237,8 +422,11 @@ const VTermStateCallbacks kCallbacks = {&Emulator::Glue::putglyph,
                                         nullptr};
 }  // namespace
 
-Emulator::Emulator(int rows, int columns)
-    : vterm_(std::make_unique<VTermHolder>()), rows_(rows), columns_(columns) {
+Emulator::Emulator(int rows, int columns, Shortcuts shortcuts)
+    : vterm_(std::make_unique<VTermHolder>()),
+      rows_(rows),
+      columns_(columns),
+      shortcuts_(shortcuts) {
   for (Buffer& b : buffers_) {
     b.cells.resize(size_t(rows) * columns);
     b.row_of.resize(static_cast<size_t>(rows));
@@ -264,6 +452,126 @@ void Emulator::feed(std::string_view bytes) {
   vterm_->guard.feed(bytes, *vterm_);
 }
 
+void Emulator::draw(EmulatedCell& cell, char32_t character, char32_t accent) const {
+  cell = pen_;
+  cell.character = character;
+  cell.accent = accent;
+}
+
+size_t Emulator::drawText(std::string_view run, int characters) {
+  VTermPos at{};
+  vterm_state_get_cursorpos(vterm_->state, &at);
+  // The run stops short of the last column, so that no wrap comes due inside it, and its last
+  // character goes through libvterm, which keeps it for a combining character or REP after it.
+  const int direct = std::min(characters - 1, columns_ - 1 - at.col);
+  const VTermLineInfo* line = vterm_state_get_lineinfo(vterm_->state, at.row);
+  if (wrap_due_ || direct <= 0 || (line && line->doublewidth)) return 0;
+  EmulatedCell* cells = rowCells(at.row) + at.col;
+  EmulatedCell cell;
+  draw(cell, 0, 0);
+  size_t used = 0;
+  for (int i = 0; i < direct; ++i) {
+    if (printableAscii(run[used])) {
+      cell.character = static_cast<unsigned char>(run[used++]);
+    } else {
+      used += narrowCharacter(run, used, cell.character);
+    }
+    cells[i] = cell;
+  }
+  // CHA: libvterm's cursor to the column after what was drawn.
+  char move[16] = "\x1b[";
+  char* end = std::to_chars(move + 2, move + sizeof move - 1, at.col + direct + 1).ptr;
+  *end++ = 'G';
+  vterm_->write(std::string_view(move, static_cast<size_t>(end - move)));
+  return used;
+}
+
+bool Emulator::setPen(std::string_view parameters) {
+  // The parameters as numbers, kMissing for an empty one.
+  constexpr int kMissing = -1;
+  std::array<int, kMaxParameters + 1> values{};
+  size_t count = 0;
+  int value = kMissing;
+  for (const char c : parameters) {
+    if (c >= '0' && c <= '9') {
+      value = std::max(value, 0) * 10 + (c - '0');
+    } else if (c == ';' && count + 1 < values.size()) {
+      values[count++] = value;
+      value = kMissing;
+    } else {
+      return false;  // sub-parameters, a leader or an intermediate: libvterm's
+    }
+  }
+  values[count++] = value;
+  constexpr int kColourLimit = 255;
+  const auto colour = [&](size_t at, Colour& out) -> size_t {
+    // 5;N and 2;R;G;B with every number there and in range; anything else is libvterm's.
+    const auto whole = [&](size_t from, size_t n) {
+      if (from + n > count) return false;
+      for (size_t i = from; i < from + n; ++i) {
+        if (values[i] < 0 || values[i] > kColourLimit) return false;
+      }
+      return true;
+    };
+    if (at < count && values[at] == 5 && whole(at + 1, 1)) {
+      out = Colour{Colour::Kind::kIndexed, static_cast<uint8_t>(values[at + 1]), {}};
+      return 2;
+    }
+    if (at < count && values[at] == 2 && whole(at + 1, 3)) {
+      out = Colour{Colour::Kind::kDirect,
+                   0,
+                   {static_cast<uint8_t>(values[at + 1]), static_cast<uint8_t>(values[at + 2]),
+                    static_cast<uint8_t>(values[at + 3])}};
+      return 4;
+    }
+    return 0;
+  };
+  const auto indexed = [](int index) {
+    return Colour{Colour::Kind::kIndexed, static_cast<uint8_t>(index), {}};
+  };
+  EmulatedCell pen = pen_;
+  for (size_t i = 0; i < count; ++i) {
+    const int v = std::max(values[i], 0);  // an empty parameter is 0, as in libvterm
+    if (v == 0) {
+      pen.bold = pen.blink = pen.reverse = false;
+      pen.foreground = pen.background = Colour{};
+    } else if (v == 1 || v == 22) {
+      pen.bold = v == 1;
+    } else if (v == 5 || v == 25) {
+      pen.blink = v == 5;
+    } else if (v == 7 || v == 27) {
+      pen.reverse = v == 7;
+    } else if (v >= 30 && v <= 37) {
+      pen.foreground = indexed(v - 30);
+    } else if (v >= 40 && v <= 47) {
+      pen.background = indexed(v - 40);
+    } else if (v >= 90 && v <= 97) {
+      pen.foreground = indexed(v - 90 + kAnsiColours);
+    } else if (v >= 100 && v <= 107) {
+      pen.background = indexed(v - 100 + kAnsiColours);
+    } else if (v == 39) {
+      pen.foreground = Colour{};
+    } else if (v == 49) {
+      pen.background = Colour{};
+    } else if (v == 38 || v == 48) {
+      const size_t used = colour(i + 1, v == 38 ? pen.foreground : pen.background);
+      if (used == 0) return false;
+      i += used;
+    }
+    // Every other number sets what the cells do not keep (italic, underline, fonts), or
+    // nothing.
+  }
+  pen_ = pen;
+  vterm_pen_behind_ = true;
+  return true;
+}
+
+void Emulator::syncPen() {
+  if (!vterm_pen_behind_) return;
+  vterm_pen_behind_ = false;
+  vterm_->write(penSequence(pen_));
+}
+
 void Emulator::resize(int rows, int columns) {
   if (rows <= 0 || columns <= 0 || (rows == rows_ && columns == columns_)) return;
   vterm_set_size(vterm_->vt, rows, columns);
@@ -274,7 +582,7 @@ void Emulator::resize(int rows, int columns) {
   const int column = std::clamp(cursor_column_, 0, columns - 1);
   const std::string again =
       "\x1b[r\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  vterm_input_write(vterm_->vt, again.data(), again.size());
+  vterm_->write(again);
 }
 
 void Emulator::reset(Buffer& buffer) const {

@@ -50,6 +50,8 @@ TEST(TextFiles, ScreensBecomeBytesEveryViewerReads) {
        "\x1b[38;5;244mG",
        "ABCDEFG", "\x1b[0;30mA\x1b[34mB\x1b[32mC\x1b[36mD\x1b[31mE\x1b[1;37mF\x1b[0mG"},
       {"REP repeats the last character", "ab\x1b[3b", "abbbb", "\x1b[0mabbbb"},
+      {"an SGR ending in 38 takes no colour left by an earlier sequence",
+       "\x1b[1;5;100H\x1b[38m\x1b[HX", "X", "\x1b[0mX"},
       {"REP after nothing or a character of no width is dropped, not a hang",
        "\x1b[5b\xcc\x81\x1b[5bz", "z", "\x1b[0mz"},
       {"a sequence of 17 parameters is dropped, not a crash",
@@ -98,6 +100,60 @@ TEST(TextFiles, TheAnsiFileEndsWithASauceRecordOfItsSize) {
   }
 }
 
+// The shortcuts past libvterm (text straight onto the rows, SGR read into the pen) leave the
+// screen and cursor libvterm leaves taking everything, in each state of the terminal that
+// changes how text is drawn or that libvterm reads its own pen in. (The emulator_feed fuzz
+// target compares the two on any output.)
+TEST(Emulator, TheShortcutsLeaveTheScreenLibvtermLeaves) {
+  const std::string line =
+      "\x1b[1;33;44m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 art \x1b[0m\x1b[38;5;196mred\x1b[0m "
+      "plain text to the end of the line\r\n";
+  const struct {
+    const char* what;
+    std::string output;
+    int rows, columns;
+  } cases[] = {
+      {"coloured lines that scroll", line + line + line, 2, 60},
+      {"a run that reaches the last column and wraps", "0123456789abcdef\r\n0123456789", 3, 7},
+      {"a combining accent after a run at the edge",
+       "x\x1b[m\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"
+       "e\xcc\x81",
+       2, 7},
+      {"the same with ASCII designated",
+       "\x1b(Bx\x1b[m\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"
+       "e\xcc\x81",
+       2, 7},
+      {"insert mode", "abcdefghij\r\x1b[4hINSERTED\x1b[4lover", 2, 30},
+      {"the line-drawing set, shifted in and out", "\x1b)0qqqqqq\x0eqqqqqq\x0fqqqqqq", 1, 30},
+      {"a single shift", "\x1bNqqqqqqqq", 1, 30},
+      {"origin mode with the cursor above the region",
+       "\x1b[3;4r\x1b[?6h\x1b"
+       "8\x1b[1mabcdefgh",
+       5, 20},
+      {"a pen saved and restored with the cursor",
+       "\x1b[31;1mred\x1b"
+       "7\x1b[0;32mgreen\x1b"
+       "8 restored red text",
+       2, 40},
+      {"the alternate screen keeps the pen", "\x1b[45mab\x1b[?1049h\x1b[0mcd\x1b[?1049lefghijk", 2,
+       20},
+      {"colours libvterm reads", "\x1b[1;38;2;10;20;30;48;5;100mab\x1b[38;5mcdefgh\x1b[38;2;1;2mij",
+       2, 20},
+      {"an empty parameter and sub-parameters", "\x1b[;1mab\x1b[4:3;31mcdefghij\x1b[38:5:9mkl", 2,
+       20},
+  };
+  for (const auto& c : cases) {
+    Emulator fast(c.rows, c.columns);
+    Emulator reference(c.rows, c.columns, Shortcuts::kOff);
+    fast.feed(c.output);
+    reference.feed(c.output);
+    EXPECT_EQ(fast.cursorRow(), reference.cursorRow()) << c.what;
+    EXPECT_EQ(fast.cursorColumn(), reference.cursorColumn()) << c.what;
+    EXPECT_EQ(fast.screen().cells, reference.screen().cells) << c.what;
+    for (int r = 0; r < c.rows; ++r) EXPECT_EQ(fast.redrawRow(r), reference.redrawRow(r)) << c.what;
+  }
+}
+
 // Output that broke libvterm 0.1.4 or would grow without end: each case is fed, the screen
 // resized, the rest fed, and the marker after it still reaches the screen.
 TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
@@ -120,12 +176,20 @@ TEST(Emulator, TakesAnyOutputAndStillDrawsWhatFollows) {
       {"a character set libvterm does not know", "\x1b/[\x1bo", 25, 80, "b\x1b[b"},
       {"a C1 control as UTF-8, which libvterm gave a width of -1", "\xc2\x91\xc2\x9b", 25, 80,
        "\xc2\x85"},
+      {"a cursor saved where the screen no longer reaches",
+       "\x1b[20;70H\x1b"
+       "7",
+       5, 40,
+       "\x1b"
+       "8"},
   };
   for (const auto& c : cases) {
     Emulator e(25, 80);
     e.feed(c.before);
     e.resize(c.rows, c.columns);
     e.feed(c.after);
+    EXPECT_LT(e.cursorRow(), c.rows) << c.what;
+    EXPECT_LT(e.cursorColumn(), c.columns) << c.what;
     e.feed("\x1b[m\x1b[H\x1b[2Kmarker");
     const Screen s = e.screen();
     ASSERT_EQ(s.cells.size(), size_t(c.rows) * c.columns) << c.what;

@@ -1,9 +1,9 @@
 #include "tools/oxcatch_run/feed_guard.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
-#include <vector>
 
 namespace oxcatch_run {
 namespace {
@@ -43,33 +43,82 @@ bool startsString(char c) {
 
 // The concealment (1 or 0) an SGR sequence's parameters leave after `now`.
 int concealmentAfter(std::string_view parameters, int now) {
-  std::vector<int> words;
+  // After 38, 48 or 58 the next word says how many words of a colour follow (as libvterm
+  // reads them), which are no attributes.
+  bool extended = false;
+  int skip = 0;
   size_t at = 0;
   for (;;) {
     const size_t end = std::min(parameters.find(';', at), parameters.size());
     // A word's colon parts belong to it: its value is the first.
-    int value = 0;
+    int w = 0;
     for (size_t i = at; i < end && parameters[i] >= '0' && parameters[i] <= '9'; ++i) {
-      value = value * 10 + (parameters[i] - '0');
+      w = w * 10 + (parameters[i] - '0');
     }
-    words.push_back(value);
+    if (extended) {
+      extended = false;
+      if (w == kSgrIndexedColour) skip = kIndexedColourWords - 1;
+      if (w == kSgrDirectColour) skip = kDirectColourWords - 1;
+    } else if (skip > 0) {
+      --skip;
+    } else {
+      if (w == 0 || w == kSgrReveal) now = 0;
+      if (w == kSgrConceal) now = 1;
+      extended = std::find(std::begin(kSgrExtendedColours), std::end(kSgrExtendedColours), w) !=
+                 std::end(kSgrExtendedColours);
+    }
     if (end == parameters.size()) break;
     at = end + 1;
   }
-  for (size_t i = 0; i < words.size(); ++i) {
-    const int w = words[i];
-    if (w == 0 || w == kSgrReveal) now = 0;
-    if (w == kSgrConceal) now = 1;
-    for (int extended : kSgrExtendedColours) {
-      if (w == extended && i + 1 < words.size()) {
-        if (words[i + 1] == kSgrIndexedColour)
-          i += kIndexedColourWords;
-        else if (words[i + 1] == kSgrDirectColour)
-          i += kDirectColourWords;
-      }
+  return now;
+}
+
+// Where an SGR sequence's parameters must end so that libvterm 0.1.4 reads none past them: it
+// takes the word after a 38 or 48 as the colour's kind even when the 38 or 48 is the last
+// word, and then reads what an earlier sequence left there. The words are walked as libvterm
+// walks them (a 4 takes its colon part; a colour its kind and values); npos when none is.
+size_t sgrCut(std::string_view parameters) {
+  // Only a last word of 38 or 48 can be such a colour: most sequences end here.
+  size_t last = parameters.size();
+  while (last > 0 && parameters[last - 1] != ';' && parameters[last - 1] != ':') --last;
+  int value = 0;
+  for (size_t i = last; i < parameters.size(); ++i) value = value * 10 + (parameters[i] - '0');
+  if (last == parameters.size() ||
+      (value != kSgrExtendedColours[0] && value != kSgrExtendedColours[1])) {
+    return std::string_view::npos;
+  }
+  struct Word {
+    size_t start;
+    int value;  // -1: empty
+    bool more;  // a colon part follows
+  };
+  std::array<Word, kMaxParameters + 1> words{};
+  size_t count = 0;
+  for (size_t at = 0; count < words.size();) {
+    const size_t end = std::min(parameters.find_first_of(";:", at), parameters.size());
+    int value = -1;
+    for (size_t i = at; i < end; ++i) value = std::max(value, 0) * 10 + (parameters[i] - '0');
+    words[count++] = Word{at, value, end < parameters.size() && parameters[end] == ':'};
+    if (end == parameters.size()) break;
+    at = end + 1;
+  }
+  constexpr int kUnderline = 4;
+  for (size_t i = 0; i < count;) {
+    const int w = words[i].value;
+    if (w == kUnderline && words[i].more) {
+      ++i;
+    } else if (w == kSgrExtendedColours[0] || w == kSgrExtendedColours[1]) {
+      if (i + 1 == count) return words[i].start;
+      const size_t left = count - i - 2;  // the words after the kind
+      size_t used = 0;
+      if (words[i + 1].value == kSgrDirectColour) used = std::min<size_t>(left, 3);
+      if (words[i + 1].value == kSgrIndexedColour && left > 0 && words[i + 2].value >= 0) used = 1;
+      i += 1 + used;
+    }
+    while (i < count && words[i++].more) {
     }
   }
-  return now;
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -87,7 +136,7 @@ void FeedGuard::controlInSequence(char c, Sink& sink) {
     state_ = State::kGround;
   } else if (c != 0 && c != kDelete && state_ != State::kString) {
     // The emulator carries out a control in the middle of a sequence and goes on with it.
-    sink.write(std::string_view(&c, 1));
+    sink.text(std::string_view(&c, 1));
   } else if (state_ == State::kString && c == kBell) {
     state_ = State::kGround;
   }
@@ -100,7 +149,9 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
   pending_ += final_byte;
   const std::string_view parameters = std::string_view(pending_).substr(2, pending_.size() - 3);
   const bool plain_csi =
-      pending_[1] == '[' && parameters.find_first_not_of("0123456789;:") == std::string_view::npos;
+      pending_[1] == '[' && std::all_of(parameters.begin(), parameters.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == ';' || c == ':';
+      });
   if (final_byte == kRepeat && plain_csi) {
     // libvterm 0.1.4 loops for ever repeating a character of no width (or none at all), so
     // the emulator repeats the last character itself.
@@ -109,10 +160,17 @@ void FeedGuard::endSequence(char final_byte, Sink& sink) {
     sink.repeat(std::max(count, 1));
     return;
   }
-  sink.write(pending_);
-  if (final_byte == 'm' && plain_csi) {
-    const int after =
-        concealmentAfter(std::string_view(pending_).substr(2, pending_.size() - 3), concealed_);
+  const size_t cut = final_byte == 'm' && plain_csi ? sgrCut(parameters) : std::string_view::npos;
+  if (cut == std::string_view::npos) {
+    sink.sequence(pending_);
+  } else if (cut > 0) {
+    // The words before the cut, without the separator before it.
+    sink.sequence(pending_.substr(0, 2 + cut - 1) + final_byte);
+  }
+  // Only a word 8 conceals; a reset or 28 shows again what was concealed.
+  if (final_byte == 'm' && plain_csi &&
+      (concealed_ || parameters.find('8') != std::string_view::npos)) {
+    const int after = concealmentAfter(parameters, concealed_);
     if (after != concealed_) {
       concealed_ = after;
       sink.conceal(after == 1);
@@ -163,8 +221,8 @@ void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
       continue;
     }
     if (c1_control) {
-      if (i > from) sink.write(text.substr(from, i - from));
-      sink.write(kReplacementCharacter);
+      if (i > from) sink.text(text.substr(from, i - from));
+      sink.text(kReplacementCharacter);
       from = i += 2;
       continue;
     }
@@ -174,11 +232,11 @@ void FeedGuard::writeText(std::string_view text, Sink& sink, bool hold_cut) {
       break;
     }
     // Not UTF-8: the replacement character, for each byte that starts nothing.
-    if (i > from) sink.write(text.substr(from, i - from));
-    sink.write(kReplacementCharacter);
+    if (i > from) sink.text(text.substr(from, i - from));
+    sink.text(kReplacementCharacter);
     from = ++i;
   }
-  if (text.size() > from) sink.write(text.substr(from));
+  if (text.size() > from) sink.text(text.substr(from));
 }
 
 void FeedGuard::feed(std::string_view bytes, Sink& sink) {
@@ -209,6 +267,26 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
       startEscape();
       i = end + 1;
       continue;
+    }
+    if (state_ == State::kCsi) {
+      // The parameters come in a run, counted one by one and kept at once.
+      size_t end = i;
+      for (; end < bytes.size(); ++end) {
+        const char p = bytes[end];
+        const auto up = static_cast<unsigned char>(p);
+        if (!isParameter(up) && !isIntermediate(up)) break;
+        if (p == ';' || p == ':') {
+          ++separators_;
+          digits_ = 0;
+        } else if (p >= '0' && p <= '9') {
+          ++digits_;
+        }
+        if (separators_ >= kMaxParameters || digits_ > kMaxParameterDigits) dropped_ = true;
+      }
+      if (pending_.size() + (end - i) > kMaxSequenceBytes) dropped_ = true;
+      if (!dropped_) pending_.append(bytes.data() + i, end - i);
+      i = end;
+      if (i == bytes.size()) return;
     }
     const char c = bytes[i++];
     const auto u = static_cast<unsigned char>(c);
@@ -264,20 +342,8 @@ void FeedGuard::feedWhole(std::string_view bytes, Sink& sink) {
           state_ = State::kGround;
         }
         break;
-      case State::kCsi:
-        if (isParameter(u) || isIntermediate(u)) {
-          if (c == ';' || c == ':') {
-            ++separators_;
-            digits_ = 0;
-          } else if (c >= '0' && c <= '9') {
-            ++digits_;
-          }
-          if (separators_ >= kMaxParameters || digits_ > kMaxParameterDigits ||
-              pending_.size() >= kMaxSequenceBytes) {
-            dropped_ = true;
-          }
-          if (!dropped_) pending_ += c;
-        } else if (isFinal(u)) {
+      case State::kCsi:  // its parameters went above
+        if (isFinal(u)) {
           endSequence(c, sink);
         } else {
           state_ = State::kGround;

@@ -20,7 +20,10 @@ class FeedGuard {
   // Where the safe bytes go, in order with the changes of concealment between them.
   class Sink {
    public:
-    virtual void write(std::string_view bytes) = 0;
+    // Text with its control characters, whole UTF-8 characters only.
+    virtual void text(std::string_view bytes) = 0;
+    // One whole escape or control sequence, its ESC first.
+    virtual void sequence(std::string_view bytes) = 0;
     virtual void conceal(bool on) = 0;
     virtual void repeat(int count) = 0;  // REP, which never reaches libvterm
 

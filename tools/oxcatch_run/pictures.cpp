@@ -1,19 +1,17 @@
 #include "tools/oxcatch_run/pictures.h"
 
-#include <ansilove.h>
-
 #include <cstdio>
 
 #include "capture/command_line.h"
 #include "capture/screen_files.h"
 #include "platform/core/cp437.h"
+#include "tools/ansi_pictures/ansi_png.h"
 #include "tools/oxcatch_run/screen_file.h"
 
 namespace oxcatch_run {
 namespace {
 
 constexpr int kTallFontRows = 50;  // the 8x8 font's screen; others take the 8x16 font
-constexpr uint8_t kGlyphWidth = 8;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint16_t kUnknownAttribute = 0xFFFF;  // the sequence starts from a reset
 
@@ -40,28 +38,10 @@ std::optional<std::string> pngOfScreen(const Screen& screen, std::string& error)
   text += "\x1b[" + std::to_string(screen.rows) + ";" + std::to_string(screen.columns) + "H" +
           oxcatch::attributeSequence(last >> 8, kUnknownAttribute) +
           static_cast<char>(last_character < ' ' ? kReplacement : last_character);
-  ansilove_ctx ctx{};
-  ansilove_options options{};
-  if (ansilove_init(&ctx, &options) != 0) {
-    error = "libansilove could not start";
-    return std::nullopt;
-  }
-  ctx.buffer = reinterpret_cast<uint8_t*>(text.data());
-  ctx.length = text.size();
-  ctx.maplen = 0;  // the buffer is ours: libansilove must not unmap it
-  options.columns = static_cast<int16_t>(screen.columns);
-  options.font = screen.rows == kTallFontRows ? ANSILOVE_FONT_CP437_80x50 : ANSILOVE_FONT_CP437;
-  options.bits = kGlyphWidth;
-  std::optional<std::string> png;
-  if (ansilove_ansi(&ctx, &options) == 0 && ctx.png.buffer && ctx.png.length > 0) {
-    png.emplace(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
-  } else {
-    const char* why = ansilove_error(&ctx);
-    error = std::string("libansilove: ") + (why ? why : "no picture");
-  }
-  ctx.buffer = nullptr;
-  ansilove_clean(&ctx);
-  return png;
+  return ansi_pictures::pngOfAnsi(
+      text, screen.columns,
+      screen.rows == kTallFontRows ? ansi_pictures::PcFont::k8x8 : ansi_pictures::PcFont::k8x16,
+      error);
 }
 
 std::string htmlOfScreen(const Screen& screen, std::string_view title) {

@@ -60,8 +60,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The shared libraries the commands link decide the dependencies.
+# The shared libraries the commands link decide the dependencies, and libansilove, which the
+# commands load only to draw a picture (tools/ansi_pictures), is named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libansilove1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox, ansilove, figlet, toilet")
 # CPack puts the synopsis above these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

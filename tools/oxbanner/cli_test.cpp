@@ -140,6 +140,24 @@ TEST_F(BannerCommand, WritesThePngTheAnsiloveProgramDrawsOfTheAnsFile) {
   EXPECT_EQ(file("b.png"), file("ref.png"));
 }
 
+// oxbanner starts without the picture libraries: libansilove and the thirty image libraries
+// under it are loaded by the first picture, so a banner for the terminal never maps them.
+TEST_F(BannerCommand, StartsWithoutThePictureLibraries) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "oxbanner";
+  if (!fs::exists(program)) GTEST_SKIP() << "oxbanner is not built";
+  // The libraries the loader maps at the start, as ldd lists them.
+  std::string start;
+  if (FILE* p = popen(("LD_TRACE_LOADED_OBJECTS=1 " + program.string()).c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) start.append(buffer, n);
+    pclose(p);
+  }
+  EXPECT_NE(start.find("libc.so"), std::string::npos) << start;
+  EXPECT_EQ(start.find("libansilove"), std::string::npos) << start;
+  EXPECT_EQ(start.find("libgd"), std::string::npos) << start;
+}
+
 // A FIGlet font of one row that draws every character as itself.
 std::string PlainFiglet(const std::string& header = "flf2a$ 1 1 3 -1 0") {
   std::string flf = header + "\n";

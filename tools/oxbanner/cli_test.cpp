@@ -277,6 +277,21 @@ TEST_F(BannerCommand, ImportsAndExportsFigletFonts) {
   EXPECT_EQ(run({"--export-figlet", path("lib.oxf"), "box", path("box.txt")}), 1);
 }
 
+TEST_F(BannerCommand, AFigletFontNamedByPathMayComeThroughAPipeButNotBeAFolder) {
+  // As `-f <(zcat tiny.flf.gz)` hands it over: the font is read from the pipe's other end.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string font = TinyFiglet();
+  ASSERT_EQ(write(ends[1], font.data(), font.size()), static_cast<ssize_t>(font.size()));
+  close(ends[1]);
+  EXPECT_EQ(run({"-f", "/dev/fd/" + std::to_string(ends[0]), "Q"}), 0) << err_.str();
+  close(ends[0]);
+  EXPECT_EQ(out_.str(), "qq\n");
+  fs::create_directories(dir_ / "folder.flf");
+  EXPECT_EQ(run({"-f", path("folder.flf"), "Q"}), 1);
+  EXPECT_EQ(err_.str(), "oxbanner: cannot open " + path("folder.flf") + "\n");
+}
+
 TEST_F(BannerCommand, NamesAreShownWithControlCharactersEscaped) {
   SymbolGrid x;
   x.rows.push_back({{{'#'}}, false});

@@ -27,6 +27,14 @@ bool IsFile(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+// A font the user names by its path may also come through a pipe, as `-f <(zcat x.flf.gz)`
+// gives it; only the folders' fonts must be files, so that a stray FIFO there cannot stall.
+bool IsReadable(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 }  // namespace
 
 bool NamesFigletFile(const std::string& font) {
@@ -36,13 +44,13 @@ bool NamesFigletFile(const std::string& font) {
 std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
                                                     const std::vector<std::string>& folders) {
   if (font.find('/') != std::string::npos) {
-    if (IsFile(font)) return std::filesystem::path(font);
+    if (IsReadable(font)) return std::filesystem::path(font);
     for (std::string_view s : kSuffixes) {
       if (IsFile(font + std::string(s))) return std::filesystem::path(font + std::string(s));
     }
     return std::nullopt;
   }
-  if (EndsWithSuffix(font) && IsFile(font)) return std::filesystem::path(font);
+  if (EndsWithSuffix(font) && IsReadable(font)) return std::filesystem::path(font);
   for (const std::string& folder : folders) {
     const std::filesystem::path base = std::filesystem::path(folder) / font;
     if (EndsWithSuffix(font) && IsFile(base)) return base;

@@ -1,6 +1,7 @@
 // The DOS object: its start-up, and INT 21h dispatch with InDOS, the record of calls and the
 // faults tests inject.
 #include <algorithm>
+#include <cctype>
 
 #include "platform/dos/disk.h"
 #include "platform/dos/functions.h"
@@ -159,6 +160,11 @@ FarPtr Dos::inDosFlag() const {
 
 void Dos::mapDrive(char letter, std::filesystem::path folder) {
   impl_->fs.mapDrive(letter, std::move(folder));
+}
+
+void Dos::mapCurrentDrive(char letter, std::filesystem::path folder) {
+  impl_->fs.mapDrive(letter, std::move(folder));
+  impl_->fs.setCurrentDrive(std::toupper(static_cast<unsigned char>(letter)) - 'A');
 }
 
 std::optional<std::filesystem::path> Dos::hostPath(std::string_view dos_path) const {

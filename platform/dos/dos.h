@@ -77,6 +77,8 @@ class Dos final : public OperatingSystem {
   // Host file a DOS path names, matched without regard to case (for tests and hosts).
   std::optional<std::filesystem::path> hostPath(std::string_view dos_path) const;
   void mapDrive(char letter, std::filesystem::path folder);
+  // Maps the drive and makes it the current one, as DOS 0Eh would select it.
+  void mapCurrentDrive(char letter, std::filesystem::path folder);
   uint16_t openFileCount() const;  // entries of the system file table in use
   // The DOS error met in changing to the configured current directory at start-up (0: none);
   // a machine that could not reach it must not run in the root folder instead.

@@ -9,10 +9,8 @@
 #include <ctime>
 
 #include "platform/core/bios_data.h"
-#include "platform/core/cpu.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_file.h"
-#include "platform/core/interrupts.h"
 #include "platform/devices/timer.h"
 #include "platform/machine/exit_status.h"
 #include "platform/terminal/terminal_host.h"
@@ -25,7 +23,6 @@ namespace {
 // that cannot show them keeps 25.
 constexpr int kTallRowChoices[] = {50, 43};
 constexpr int kNormalRows = 25;
-constexpr uint8_t kDriveD = 3;                                       // DOS 0Eh counts drive A as 0
 
 uint8_t tallRows(const Tty& tty) {
   const auto size = tty.size();
@@ -98,11 +95,7 @@ int runInTerminal(const pc::Program& program, const std::string& tail,
   if (cwd.size() > pc::kMaxCurrentDirectoryChars + 1) {
     // No DOS can stand in a folder this deep: the folder becomes drive D: of its own, current,
     // so relative names still reach it and 47h never hands out a cut path.
-    machine.dos().mapDrive('D', here);
-    pc::Regs select;
-    select.setAh(pc::dos_fn::kSelectDrive);
-    select.setDl(kDriveD);
-    machine.interrupt(pc::irq::kDos, select);
+    machine.dos().mapCurrentDrive('D', here);
   } else if (const uint16_t error = machine.dos().startFolderError()) {
     return lost(error);
   }

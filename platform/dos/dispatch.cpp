@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/interrupts.h"
 #include "platform/dos/disk.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/functions.h"
 #include "platform/dos/handles.h"
-#include "platform/dos/exec.h"
 #include "platform/dos/state.h"
-#include "platform/core/interrupts.h"
 #include "platform/machine/host.h"
 #include "platform/machine/process_control.h"
 

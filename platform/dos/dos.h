@@ -26,14 +26,14 @@ inline constexpr size_t kMaxCurrentDirectoryChars = 63;
 
 // A DOS call made to fail on purpose, for tests of failure paths.
 struct DosFault {
-  uint8_t function = 0;            // AH of the calls it applies to
-  std::string name_contains;       // only calls on this file (case-blind part of the DOS path)
-  int skip = 0;                    // matching calls that pass first
-  int times = 1;                   // matching calls that fail after those (-1: all)
-  uint16_t error = 0;              // fail with this DOS error (carry set) ...
+  uint8_t function = 0;              // AH of the calls it applies to
+  std::string name_contains;         // only calls on this file (case-blind part of the DOS path)
+  int skip = 0;                      // matching calls that pass first
+  int times = 1;                     // matching calls that fail after those (-1: all)
+  uint16_t error = 0;                // fail with this DOS error (carry set) ...
   std::optional<uint16_t> transfer;  // ... or read/write at most this many bytes (carry clear)
-  bool critical = false;           // raise INT 24h first with this as the error (DI) code
-  bool folder_reads = false;       // the call runs, but the host folder reads it makes fail
+  bool critical = false;             // raise INT 24h first with this as the error (DI) code
+  bool folder_reads = false;         // the call runs, but the host folder reads it makes fail
 };
 
 // A DOS call as recorded for a test: the function, the file it names or works on, and for

@@ -85,49 +85,7 @@ Charset localeCharset() {
 }
 
 char standIn(uint8_t ch) {
-  constexpr uint8_t kFirstBox = 0xB3, kLastBox = 0xDA;  // the single and double lines
-  if (ch == 0xB3 || ch == 0xBA) return '|';
-  if (ch == 0xC4 || ch == 0xCD) return '-';
-  if (ch >= kFirstBox && ch <= kLastBox && ch != 0xDB) return '+';
-  switch (ch) {
-    case 0x00:
-    case 0x20:
-    case 0xFF:
-      return ' ';
-    case 0xB0:  // ░ ▒ ▓ █ ▄ ▌ ▐ ▀ ■
-    case 0xB1:
-    case 0xB2:
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-    case 0xFE:
-      return '#';
-    case 0x18:  // ↑ ▲
-    case 0x1E:
-      return '^';
-    case 0x19:  // ↓ ▼
-    case 0x1F:
-      return 'v';
-    case 0x1A:  // → ►
-    case 0x10:
-      return '>';
-    case 0x1B:  // ← ◄
-    case 0x11:
-      return '<';
-    case 0x1D:  // ↔
-      return '-';
-    case 0x12:  // ↕ ↨
-    case 0x17:
-      return '|';
-    case 0xF3:  // ≤ ≥
-      return '<';
-    case 0xF2:
-      return '>';
-    default:
-      return ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
-  }
+  return pc::cp437::toAscii(ch, '?');
 }
 
 }  // namespace term

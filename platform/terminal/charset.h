@@ -26,8 +26,8 @@ Charset charsetNamed(std::string_view codeset);
 Charset localeCharset();
 
 // The ASCII character that stands in for a code page 437 character where neither the locale's
-// set nor the line-drawing set draws it: blocks and shades #, arrows and triangles < > ^ v,
-// lines - | +, blanks a blank, everything else ?.
+// set nor the line-drawing set draws it: the nearest in shape, as oxbanner's FIGlet fonts have
+// it, and ? where none comes near.
 char standIn(uint8_t ch);
 
 }  // namespace term

@@ -41,8 +41,9 @@ TEST(Charset, StandInsAreAsciiOfTheSameShape) {
   const struct {
     uint8_t pc;
     char stand_in;
-  } kCases[] = {{0xB0, '#'}, {0xDB, '#'}, {0x1A, '>'}, {0x1B, '<'}, {0x18, '^'}, {0x19, 'v'},
-                {0xC4, '-'}, {0xCD, '-'}, {0xBA, '|'}, {0xC9, '+'}, {0x01, '?'}, {0xFF, ' '}};
+  } kCases[] = {{0xB0, ':'}, {0xB2, '#'}, {0xDB, '#'}, {0x1A, '>'}, {0x1B, '<'}, {0x18, '^'},
+                {0x19, 'v'}, {0xC4, '-'}, {0xCD, '='}, {0xBA, '|'}, {0xC9, '+'}, {0x82, 'e'},
+                {0xE1, 'B'}, {0xF3, '<'}, {0x01, '?'}, {0x7F, '?'}, {0xFF, ' '}};
   for (const auto& c : kCases) EXPECT_EQ(standIn(c.pc), c.stand_in) << int{c.pc};
 }
 

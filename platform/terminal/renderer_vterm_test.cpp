@@ -257,11 +257,11 @@ TEST(RendererInATerminal, DrawsLinesAsTheLocaleCan) {
                         Abilities{.repeat = true,
                                   .line_drawing = "jklmnqtuvwx",
                                   .charset = charsetNamed("ANSI_X3.4-1968")}),
-            start + "\x1b(0qqqqqqqqqqk\x1b[C\x1b(Bx\r\n\x1b(0x\x1b(B#>");
+            start + "\x1b(0qqqqqqqqqqk\x1b[C\x1b(Bx\r\n\x1b(0x\x1b(B:>");
   Pen without_set;
   EXPECT_EQ(renderFrame(Frame{}, f, without_set,
                         Abilities{.repeat = true, .charset = charsetNamed("ANSI_X3.4-1968")}),
-            start + "-\x1b[9b+ x\r\n|#>");
+            start + "-\x1b[9b+ x\r\n|:>");
 }
 
 // A list of letters and names in two colours: one colour after the other, two colour changes

@@ -9,9 +9,9 @@
 #include <ctime>
 
 #include "platform/core/bios_data.h"
+#include "platform/devices/timer.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_file.h"
-#include "platform/devices/timer.h"
 #include "platform/machine/exit_status.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/tty.h"

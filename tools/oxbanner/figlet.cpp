@@ -19,6 +19,8 @@ constexpr std::string_view kFigletSignature = "flf2a";
 constexpr std::string_view kToiletSignature = "tlf2a";
 constexpr int kFullWidthLayout = -1;
 constexpr size_t kGermanLetters = 7;
+// What a FIGlet font's rows hold for a character that no ASCII character resembles.
+constexpr char kNoAsciiShape = '*';
 constexpr int kMaxSpacing = oxfonts::kMaxSpacing - 1;  // blank columns
 constexpr int kNoInk = -1;
 
@@ -214,55 +216,6 @@ std::optional<NewFont> FontFromFiglet(const FigFont& figlet, std::string_view na
   return font;
 }
 
-char NearestAscii(uint8_t ch) {
-  // 80h-A8h: accented letters and currency signs; E0h-EFh: Greek and mathematics; F0h-FEh.
-  static constexpr std::string_view kLatin = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?";
-  static constexpr std::string_view kGreek = "aBGnEoutOOOd8oen";
-  static constexpr std::string_view kSigns = "=+><()/~o..vn2#";
-  static_assert(kLatin.size() == 0xA8 - 0x80 + 1 && kGreek.size() == 16 && kSigns.size() == 15);
-  if (ch >= 0x20 && ch <= 0x7E) return static_cast<char>(ch);
-  if (ch == 0 || ch == 0xFF) return ' ';
-  if (ch >= 0x80 && ch <= 0xA8) return kLatin[ch - 0x80];
-  if (ch >= 0xE0 && ch <= 0xEF) return kGreek[ch - 0xE0];
-  if (ch >= 0xF0 && ch <= 0xFE) return kSigns[ch - 0xF0];
-  switch (ch) {
-    case 0xA9:
-    case 0xAA:
-      return '-';
-    case 0xAB:
-    case 0xAC:
-      return '/';
-    case 0xAD:
-      return '!';
-    case 0xAE:
-      return '<';
-    case 0xAF:
-      return '>';
-    case 0xB0:
-      return ':';
-    case 0xB1:
-      return '%';
-    case 0xB2:
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return '#';
-    case 0xC4:
-      return '-';
-    case 0xCD:
-      return '=';
-    case 0xB3:
-    case 0xBA:
-      return '|';
-    default:
-      break;
-  }
-  if (ch >= 0xB4 && ch <= 0xDA) return '+';  // the other line-drawing characters
-  return '*';
-}
-
 std::string WriteFiglet(const PreparedFont& font, bool toilet) {
   const int height = std::max(1, font.height());
   // Each character's rows, as the layout draws it alone.
@@ -289,7 +242,8 @@ std::string WriteFiglet(const PreparedFont& font, bool toilet) {
     for (const auto& cells : grid) {
       std::string row;
       for (const Cell& cell : cells) {
-        std::string g = toilet ? pc::cp437::toUtf8(cell.ch) : std::string(1, NearestAscii(cell.ch));
+        std::string g = toilet ? pc::cp437::toUtf8(cell.ch)
+                               : std::string(1, pc::cp437::toAscii(cell.ch, kNoAsciiShape));
         if (cell.ch == kCellBlank) g = " ";
         if (g != " ") used.insert(g);
         row += g;

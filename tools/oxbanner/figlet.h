@@ -31,7 +31,4 @@ std::optional<NewFont> FontFromFiglet(const FigFont& figlet, std::string_view na
 // font (UTF-8) that figlet and toilet render, at full width, exactly as the banner layout does.
 std::string WriteFiglet(const PreparedFont& font, bool toilet);
 
-// The ASCII character nearest to a code page 437 character.
-char NearestAscii(uint8_t ch);
-
 }  // namespace oxbanner

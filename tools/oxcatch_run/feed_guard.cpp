@@ -81,10 +81,12 @@ size_t sgrCut(std::string_view parameters) {
   // Only a last word of 38 or 48 can be such a colour: most sequences end here.
   size_t last = parameters.size();
   while (last > 0 && parameters[last - 1] != ';' && parameters[last - 1] != ':') --last;
-  int value = 0;
-  for (size_t i = last; i < parameters.size(); ++i) value = value * 10 + (parameters[i] - '0');
+  int last_value = 0;
+  for (size_t i = last; i < parameters.size(); ++i) {
+    last_value = last_value * 10 + (parameters[i] - '0');
+  }
   if (last == parameters.size() ||
-      (value != kSgrExtendedColours[0] && value != kSgrExtendedColours[1])) {
+      (last_value != kSgrExtendedColours[0] && last_value != kSgrExtendedColours[1])) {
     return std::string_view::npos;
   }
   struct Word {

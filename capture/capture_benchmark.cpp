@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "capture/program.h"
-#include "platform/services/dos_calls.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/machine.h"
+#include "platform/services/dos_calls.h"
 #include "platform/services/video_calls.h"
 
 namespace {

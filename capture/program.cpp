@@ -9,10 +9,10 @@
 #include "capture/resident.h"
 #include "capture/settings.h"
 #include "platform/core/bios_data.h"
-#include "platform/services/dos_calls.h"
 #include "platform/core/interrupts.h"
-#include "platform/machine/process.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/process.h"
+#include "platform/services/dos_calls.h"
 
 namespace oxcatch {
 namespace {

@@ -8,10 +8,10 @@
 #include "capture/settings.h"
 #include "capture/tones.h"
 #include "platform/core/bios_data.h"
-#include "platform/services/dos_calls.h"
 #include "platform/core/interrupts.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/process.h"
+#include "platform/services/dos_calls.h"
 
 namespace oxcatch {
 namespace {

@@ -115,11 +115,18 @@ TEST(AttributeSequence, ResetsIntensityBlinkAndColours) {
     const char* seq;
   };
   const Case cases[] = {
-      {0x07, 0xFFFF, "\x1b[0m"},  {0x1F, 0x07, "\x1b[1;44m"}, {0x1E, 0xFFFF, "\x1b[0;1;33;44m"},
-      {0x07, 0x0F, "\x1b[0m"},    {0x87, 0x07, "\x1b[5m"},    {0x02, 0x07, "\x1b[32m"},
-      {0x47, 0x07, "\x1b[41m"},   {0x8F, 0x07, "\x1b[1;5m"},  {0x70, 0x8F, "\x1b[0;30;47m"},
+      {0x07, 0xFFFF, "\x1b[0m"},
+      {0x1F, 0x07, "\x1b[1;44m"},
+      {0x1E, 0xFFFF, "\x1b[0;1;33;44m"},
+      {0x07, 0x0F, "\x1b[0m"},
+      {0x87, 0x07, "\x1b[5m"},
+      {0x02, 0x07, "\x1b[32m"},
+      {0x47, 0x07, "\x1b[41m"},
+      {0x8F, 0x07, "\x1b[1;5m"},
+      {0x70, 0x8F, "\x1b[0;30;47m"},
       // A row starts from an unknown terminal state: bright and blink are set, not assumed.
-      {0xEC, 0xFFFF, "\x1b[0;1;5;31;43m"}, {0xFF, 0xFFFF, "\x1b[0;1;5;47m"},
+      {0xEC, 0xFFFF, "\x1b[0;1;5;31;43m"},
+      {0xFF, 0xFFFF, "\x1b[0;1;5;47m"},
       {0x8F, 0xFFFF, "\x1b[0;1;5m"},
   };
   for (const Case& c : cases) {

@@ -12,15 +12,15 @@
 #include "capture/settings.h"
 #include "platform/core/bios_data.h"
 #include "platform/core/cpu.h"
-#include "platform/dos/dos.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
-#include "platform/machine/machine.h"
-#include "platform/machine/process.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/speaker.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 
 namespace oxcatch::testing {
 

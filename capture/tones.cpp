@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/bios_data.h"
-#include "platform/machine/machine.h"
 #include "platform/core/ports.h"
+#include "platform/machine/machine.h"
 
 namespace oxcatch {
 namespace {

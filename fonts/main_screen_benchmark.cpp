@@ -9,8 +9,8 @@
 
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
-#include "platform/harness/harness.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 #include "platform/terminal/terminal_host.h"
 
 namespace oxfonts {

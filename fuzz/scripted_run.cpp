@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
 
 namespace fuzz {

@@ -168,8 +168,8 @@ void FigletSeeds() {
         font += "\n";
       }
     }
-    font += "0x2603 a code-tagged character\n" + Bytes(static_cast<size_t>(height) * 2, '#') +
-            "@\n";
+    font +=
+        "0x2603 a code-tagged character\n" + Bytes(static_cast<size_t>(height) * 2, '#') + "@\n";
     Seed("flf_reader", "rows" + std::to_string(height) + ".flf", font);
     if (height == 1) {
       const std::string zip_path = (output / "flf_reader" / "zipped.flf").string();

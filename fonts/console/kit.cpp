@@ -1,7 +1,7 @@
 #include "fonts/console/kit.h"
 
-#include "platform/services/dos_calls.h"
 #include "platform/machine/machine.h"
+#include "platform/services/dos_calls.h"
 #include "platform/services/video_calls.h"
 
 namespace oxfonts {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/core/bios_data.h"
-#include "platform/services/console.h"
 #include "platform/core/memory.h"
+#include "platform/services/console.h"
 
 namespace pc {
 class Machine;

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "platform/services/dos_calls.h"
 #include "platform/harness/harness.h"
 #include "platform/machine/process.h"
+#include "platform/services/dos_calls.h"
 
 namespace oxfonts {
 namespace {

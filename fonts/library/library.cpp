@@ -1,7 +1,7 @@
 #include "fonts/library/library.h"
 
-#include "platform/machine/process.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 
 namespace oxfonts {
 
@@ -81,7 +81,7 @@ void FatalFileError(Library& lib, std::string_view what) {
   lib.kit.console.clearScreen();
   lib.kit.console.setAttribute(attr::kWhite);  // white on black on every display
   PutText(lib.kit, std::string(what) + " fault accessing " + lib.name + ".  Aborting..." +
-                 std::string(kLineBreak));
+                       std::string(kLineBreak));
   FailProgram(lib, std::string(what) + " fault accessing " + lib.name);
 }
 

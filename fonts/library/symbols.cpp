@@ -245,5 +245,4 @@ void DeleteSymbol(Library& lib, uint8_t c) {
   RemoveDataBytes(lib, static_cast<uint16_t>(offset), freed);
 }
 
-
 }  // namespace oxfonts

@@ -11,8 +11,8 @@
 #include "fonts/manager/prompts.h"
 #include "fonts/manager/symbol_menu.h"
 #include "fonts/symbol_editor/symbol_editor.h"
-#include "platform/dos/dos.h"
 #include "platform/core/keys.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 
 namespace oxfonts {

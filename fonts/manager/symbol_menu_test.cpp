@@ -13,8 +13,8 @@
 #include "fonts/library/test_fonts.h"
 #include "fonts/program.h"
 #include "platform/core/cp437.h"
-#include "platform/harness/harness.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/process.h"
 
 namespace oxfonts {

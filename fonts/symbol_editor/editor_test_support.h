@@ -16,9 +16,9 @@
 #include "platform/core/bios_data.h"
 #include "platform/core/cp437.h"
 #include "platform/core/cpu.h"
-#include "platform/harness/harness.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
+#include "platform/devices/keyboard.h"
+#include "platform/harness/harness.h"
 
 namespace oxfonts::testing {
 

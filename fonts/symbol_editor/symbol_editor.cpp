@@ -14,8 +14,8 @@
 #include "platform/core/bios_data.h"
 #include "platform/core/cpu.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
+#include "platform/devices/keyboard.h"
 #include "platform/machine/machine.h"
 
 namespace oxfonts {

@@ -14,7 +14,9 @@ uint32_t Memory::read32(FarPtr p) const {
   return read16(p) | (static_cast<uint32_t>(read16(p + 2)) << 16);
 }
 
-FarPtr Memory::readFar(FarPtr p) const { return {read16(p + 2), read16(p)}; }
+FarPtr Memory::readFar(FarPtr p) const {
+  return {read16(p + 2), read16(p)};
+}
 
 void Memory::write16(FarPtr p, uint16_t v) {
   write8(p, v & 0xFF);

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/machine/machine.h"
 #include "platform/core/ports.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

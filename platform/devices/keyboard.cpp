@@ -27,7 +27,8 @@ constexpr uint8_t kInsertHeld = 0x80;
 constexpr uint8_t kLastWasE0 = 0x02;
 constexpr uint8_t kRightCtrlHeld = 0x04;
 constexpr uint8_t kRightAltHeld = 0x08;
-constexpr uint8_t kExtendedFlagsFromFlags2 = kLeftCtrlHeld | kLeftAltHeld | kScrollHeld | kNumHeld | kCapsHeld;
+constexpr uint8_t kExtendedFlagsFromFlags2 =
+    kLeftCtrlHeld | kLeftAltHeld | kScrollHeld | kNumHeld | kCapsHeld;
 
 struct KeyCodes {
   uint16_t normal, shifted, ctrl, alt;
@@ -37,14 +38,17 @@ struct KeyCodes {
 constexpr std::array<KeyCodes, 0x59> kKeyTable = [] {
   std::array<KeyCodes, 0x59> t{};
   for (auto& k : t) k = {kNone, kNone, kNone, kNone};
-  auto key = [&](uint8_t s, uint16_t n, uint16_t sh, uint16_t c, uint16_t a) { t[s] = {n, sh, c, a}; };
+  auto key = [&](uint8_t s, uint16_t n, uint16_t sh, uint16_t c, uint16_t a) {
+    t[s] = {n, sh, c, a};
+  };
   auto ch = [](uint8_t s, uint8_t c) { return static_cast<uint16_t>(s << 8 | c); };
   key(0x01, 0x011B, 0x011B, 0x011B, 0x0100);
   const char* digits = "1234567890-=";
   const char* shifted_digits = "!@#$%^&*()_+";
   for (int i = 0; i < 12; ++i) {
     uint8_t s = static_cast<uint8_t>(0x02 + i);
-    key(s, ch(s, digits[i]), ch(s, shifted_digits[i]), kNone, static_cast<uint16_t>((0x78 + i) << 8));
+    key(s, ch(s, digits[i]), ch(s, shifted_digits[i]), kNone,
+        static_cast<uint16_t>((0x78 + i) << 8));
   }
   t[0x03].ctrl = 0x0300;
   t[0x07].ctrl = 0x071E;
@@ -101,7 +105,9 @@ bool isLetter(uint16_t key) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isKeypad(uint8_t make) { return make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4E; }
+bool isKeypad(uint8_t make) {
+  return make >= 0x47 && make <= 0x53 && make != 0x4A && make != 0x4E;
+}
 
 }  // namespace
 
@@ -150,7 +156,9 @@ void Keyboard::stroke(const Stroke& s) {
     if (s.mods & kMods[i].bit) release(kMods[i].code);
 }
 
-uint8_t Keyboard::in(uint16_t) { return data_; }
+uint8_t Keyboard::in(uint16_t) {
+  return data_;
+}
 
 void Keyboard::acknowledge() {
   latched_ = false;
@@ -185,7 +193,9 @@ int Keyboard::bufferedKeys() const {
   return ((tail - head + size) % size) / 2;
 }
 
-int Keyboard::bufferCapacity() const { return bufferBytes(memory_) / 2 - 1; }
+int Keyboard::bufferCapacity() const {
+  return bufferBytes(memory_) / 2 - 1;
+}
 
 bool Keyboard::store(uint16_t key) {
   Memory& mem = memory_;
@@ -328,7 +338,8 @@ void Keyboard::service(Regs& r) {
   const uint8_t fn = r.ah();
   // Only back-to-back reads of the shift flags are a loop waiting for a modifier; a read
   // between key reads (is Shift held with this key?) goes on at once.
-  if (fn != keyboard_fn::kShiftFlags && fn != keyboard_fn::kShiftFlagsExtended) last_polled_flags_.reset();
+  if (fn != keyboard_fn::kShiftFlags && fn != keyboard_fn::kShiftFlagsExtended)
+    last_polled_flags_.reset();
   switch (fn) {
     case keyboard_fn::kRead:
     case keyboard_fn::kReadExtended: {
@@ -336,7 +347,8 @@ void Keyboard::service(Regs& r) {
       while (!hasKey()) clock_.wait(Wait::kKey);
       const uint16_t at = head();
       uint16_t next = static_cast<uint16_t>(at + 2);
-      if (next >= mem.read16(bda::at(bda::kKeyBufferLimit))) next = mem.read16(bda::at(bda::kKeyBufferStart));
+      if (next >= mem.read16(bda::at(bda::kKeyBufferLimit)))
+        next = mem.read16(bda::at(bda::kKeyBufferStart));
       r.ax = cooked(mem.read16(bda::at(at)), fn == keyboard_fn::kReadExtended);
       mem.write16(bda::at(bda::kKeyBufferHead), next);
       break;
@@ -363,7 +375,8 @@ void Keyboard::service(Regs& r) {
       // AH: left Ctrl and Alt and the lock keys held as in 0040:0018, right Ctrl and Alt
       // from 0040:0096 in bits 2 and 3.
       const uint8_t held = mem.read8(bda::at(bda::kShiftFlags2)) & kExtendedFlagsFromFlags2;
-      const uint8_t right = mem.read8(bda::at(bda::kKeyboardStatus3)) & (kRightCtrlHeld | kRightAltHeld);
+      const uint8_t right =
+          mem.read8(bda::at(bda::kKeyboardStatus3)) & (kRightCtrlHeld | kRightAltHeld);
       r.setAl(mem.read8(bda::at(bda::kShiftFlags)));
       r.setAh(static_cast<uint8_t>(held | right));
       break;

@@ -7,11 +7,11 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/cpu.h"
-#include "platform/devices/interrupt_controller.h"
 #include "platform/core/keys.h"
 #include "platform/core/memory.h"
 #include "platform/core/port_bus.h"
 #include "platform/core/processor.h"
+#include "platform/devices/interrupt_controller.h"
 
 namespace pc {
 
@@ -24,10 +24,10 @@ class Keyboard final : private PortDevice {
   // Modifiers pressed, the key pressed and released, modifiers released.
   void stroke(const Stroke& s);
 
-  bool hasKey() const;    // the BIOS buffer holds a key
+  bool hasKey() const;         // the BIOS buffer holds a key
   int bufferedKeys() const;    // keys in the BIOS buffer
   int bufferCapacity() const;  // keys it holds when full: one place always stays free
-  void service(Regs& r);  // INT 16h
+  void service(Regs& r);       // INT 16h
 
  private:
   uint8_t in(uint16_t port) override;  // port 60h

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/bios_data.h"
-#include "platform/harness/harness.h"
-#include "platform/machine/process.h"
 #include "platform/core/cpu.h"
 #include "platform/core/interrupts.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/process.h"
 
 namespace pc {
 namespace {
@@ -19,7 +19,9 @@ uint16_t readKey(Machine& m, uint8_t fn = keyboard_fn::kRead) {
   return r.ax;
 }
 
-uint8_t shiftFlags(Machine& m) { return m.memory().read8(bda::at(bda::kShiftFlags)); }
+uint8_t shiftFlags(Machine& m) {
+  return m.memory().read8(bda::at(bda::kShiftFlags));
+}
 
 struct KeyCase {
   const char* name;
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"CtrlGreyPgUp", {scan::kPgUp, true, mod::kCtrl}, 0x8400, 0x84E0},
                     KeyCase{"AltGreyLeft", {scan::kLeft, true, mod::kAlt}, 0x9B00, 0x9B00},
                     KeyCase{"KeypadUp", {scan::kUp}, 0x4800, 0x4800},
-                    KeyCase{"ShiftKeypadUpIsEight", {scan::kUp, false, mod::kShift}, 0x4838, 0x4838},
+                    KeyCase{
+                        "ShiftKeypadUpIsEight", {scan::kUp, false, mod::kShift}, 0x4838, 0x4838},
                     KeyCase{"GreyDel", {scan::kDel, true}, 0x5300, 0x53E0},
                     KeyCase{"Alt1", {0x02, false, mod::kAlt}, 0x7800, 0x7800},
                     KeyCase{"ShiftSpace", {scan::kSpace, false, mod::kShift}, 0x3920, 0x3920},

@@ -9,14 +9,18 @@ Speaker::Speaker(PortBus& ports, const Clock& clock, Timer& timer) : clock_(cloc
   timer.onChannel2Change([this] { update(); });
 }
 
-uint8_t Speaker::in(uint16_t) { return control_; }
+uint8_t Speaker::in(uint16_t) {
+  return control_;
+}
 
 void Speaker::out(uint16_t, uint8_t value) {
   control_ = value;
   update();
 }
 
-bool Speaker::sounding() const { return !tones_.empty() && tones_.back().end_ns == Tone::kSounding; }
+bool Speaker::sounding() const {
+  return !tones_.empty() && tones_.back().end_ns == Tone::kSounding;
+}
 
 void Speaker::update() {
   const uint16_t divisor = timer_.channel2Divisor();

@@ -67,7 +67,9 @@ void Timer::countTicks(uint64_t n) {
   mem.write32(bda::at(bda::kTickCount), static_cast<uint32_t>(count % kTicksPerDay));
 }
 
-uint32_t Timer::biosTicks() const { return memory_.read32(bda::at(bda::kTickCount)); }
+uint32_t Timer::biosTicks() const {
+  return memory_.read32(bda::at(bda::kTickCount));
+}
 
 void Timer::biosTimerInterrupt() {
   Memory& mem = memory_;

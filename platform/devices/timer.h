@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "platform/core/clock.h"
-#include "platform/devices/interrupt_controller.h"
 #include "platform/core/memory.h"
 #include "platform/core/port_bus.h"
 #include "platform/core/processor.h"
+#include "platform/devices/interrupt_controller.h"
 
 namespace pc {
 

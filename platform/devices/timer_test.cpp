@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/bios_data.h"
-#include "platform/services/console.h"
 #include "platform/core/cpu.h"
-#include "platform/dos/dos.h"
-#include "platform/services/dos_calls.h"
-#include "platform/harness/harness.h"
-#include "platform/machine/process.h"
-#include "platform/devices/video.h"
 #include "platform/core/interrupts.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/speaker.h"
+#include "platform/devices/video.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process.h"
+#include "platform/services/console.h"
+#include "platform/services/dos_calls.h"
 
 namespace pc {
 namespace {
@@ -58,9 +58,9 @@ TEST(Timer, LongWaitCountsEveryTickAcrossMidnight) {
     bool midnight;
   } cases[] = {
       {0, 1, 1, false},
-      {100, 65'543, 65'643, false},                      // an hour
-      {kTicksPerDay - 10, 20, 10, true},                   // just past midnight
-      {5, uint64_t{kTicksPerDay} * 2, 5, true},          // two whole days
+      {100, 65'543, 65'643, false},              // an hour
+      {kTicksPerDay - 10, 20, 10, true},         // just past midnight
+      {5, uint64_t{kTicksPerDay} * 2, 5, true},  // two whole days
   };
   for (const Case& c : cases) {
     MachineConfig config;
@@ -79,9 +79,9 @@ TEST(Timer, ATimeOfDayGivesTheTickCountThePcWouldShow) {
     long seconds;
     uint32_t ticks;
   } cases[] = {
-      {0, 0},              // midnight
-      {3600, 65'543},      // one o'clock
-      {43'200, 786'521},   // noon
+      {0, 0},               // midnight
+      {3600, 65'543},       // one o'clock
+      {43'200, 786'521},    // noon
       {86'399, 1'573'024},  // the last second of the day, still below the day's count
   };
   for (const auto& c : cases) EXPECT_EQ(Timer::ticksAtTimeOfDay(c.seconds), c.ticks) << c.seconds;

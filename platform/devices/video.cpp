@@ -30,7 +30,9 @@ constexpr uint16_t kBellDivisor = 1331;
 constexpr uint32_t kBellMs = 484;
 constexpr uint8_t kPitChannel2SquareWave = 0xB6;
 
-bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+bool isTextMode(uint8_t mode) {
+  return mode <= 3 || mode == 7;
+}
 
 }  // namespace
 
@@ -47,9 +49,15 @@ uint8_t Video::in(uint16_t) {
   return (clock_.now() / 1000) & 1 ? kRetraceBits : uint8_t{0};
 }
 
-uint8_t Video::mode() const { return memory_.read8(bda::at(bda::kVideoMode)); }
-int Video::columns() const { return memory_.read16(bda::at(bda::kColumns)); }
-int Video::rows() const { return memory_.read8(bda::at(bda::kRowsMinusOne)) + 1; }
+uint8_t Video::mode() const {
+  return memory_.read8(bda::at(bda::kVideoMode));
+}
+int Video::columns() const {
+  return memory_.read16(bda::at(bda::kColumns));
+}
+int Video::rows() const {
+  return memory_.read8(bda::at(bda::kRowsMinusOne)) + 1;
+}
 
 FarPtr Video::textBase() const {
   return {mode() == 7 ? kMonoTextSegment : kColorTextSegment, 0};
@@ -68,15 +76,21 @@ FarPtr Video::cursorSlot() const {
   return bda::at(static_cast<uint16_t>(bda::kCursorPos + page * 2));
 }
 
-int Video::cursorColumn() const { return memory_.read8(cursorSlot()); }
-int Video::cursorRow() const { return memory_.read8(cursorSlot() + 1); }
+int Video::cursorColumn() const {
+  return memory_.read8(cursorSlot());
+}
+int Video::cursorRow() const {
+  return memory_.read8(cursorSlot() + 1);
+}
 
 void Video::setCursor(int column, int row) {
   memory_.write8(cursorSlot(), static_cast<uint8_t>(column));
   memory_.write8(cursorSlot() + 1, static_cast<uint8_t>(row));
 }
 
-uint16_t Video::cursorShape() const { return memory_.read16(bda::at(bda::kCursorShape)); }
+uint16_t Video::cursorShape() const {
+  return memory_.read16(bda::at(bda::kCursorShape));
+}
 
 bool Video::cursorVisible() const {
   uint16_t shape = cursorShape();
@@ -94,14 +108,16 @@ void Video::setMode(uint8_t mode, bool keep_memory) {
   mem.write16(bda::at(bda::kColumns), wide ? 80 : 40);
   mem.write16(bda::at(bda::kPageSize), wide ? kPageBytes80 : kPageBytes40);
   mem.write16(bda::at(bda::kPageOffset), 0);
-  for (int p = 0; p < 8; ++p) mem.write16(bda::at(static_cast<uint16_t>(bda::kCursorPos + 2 * p)), 0);
+  for (int p = 0; p < 8; ++p)
+    mem.write16(bda::at(static_cast<uint16_t>(bda::kCursorPos + 2 * p)), 0);
   mem.write16(bda::at(bda::kCursorShape), mono_ ? kMonoCursor : kColorCursor);
   mem.write8(bda::at(bda::kActivePage), 0);
   mem.write16(bda::at(bda::kCrtcPort), mono_ ? kCrtcMono : kCrtcColor);
   mem.write8(bda::at(bda::kRowsMinusOne), kTextRows - 1);
   mem.write16(bda::at(bda::kCharHeight), mono_ ? kCharHeightMono : kCharHeightColor);
   if (isTextMode(mode) && !keep_memory) {
-    for (uint16_t off = 0; off < kTextMemoryBytes; off += 2) mem.write16(textBase() + off, kBlankCell);
+    for (uint16_t off = 0; off < kTextMemoryBytes; off += 2)
+      mem.write16(textBase() + off, kBlankCell);
   }
 }
 
@@ -156,7 +172,8 @@ void Video::teletype(uint8_t ch) {
     }
   }
   if (row > last_row) {
-    const uint8_t attr = memory_.read8(pageStart() + static_cast<uint16_t>((last_row * cols + col) * 2 + 1));
+    const uint8_t attr =
+        memory_.read8(pageStart() + static_cast<uint16_t>((last_row * cols + col) * 2 + 1));
     scrollUp(0, 0, cols - 1, last_row, 1, attr);
     row = last_row;
   }
@@ -208,10 +225,12 @@ void Video::service(Regs& r) {
       break;
     case video_fn::kWriteCell:
     case video_fn::kWriteChar: {
-      const FarPtr at = pageStart() + static_cast<uint16_t>((cursorRow() * columns() + cursorColumn()) * 2);
+      const FarPtr at =
+          pageStart() + static_cast<uint16_t>((cursorRow() * columns() + cursorColumn()) * 2);
       for (uint16_t i = 0; i < r.cx; ++i) {
         mem.write8(at + static_cast<uint16_t>(2 * i), r.al());
-        if (r.ah() == video_fn::kWriteCell) mem.write8(at + static_cast<uint16_t>(2 * i + 1), r.bl());
+        if (r.ah() == video_fn::kWriteCell)
+          mem.write8(at + static_cast<uint16_t>(2 * i + 1), r.bl());
       }
       break;
     }

@@ -21,16 +21,16 @@ class Video final : private PortDevice {
   void setMode(uint8_t mode, bool keep_memory = false);
   uint8_t mode() const;
   int columns() const;
-  int rows() const;                  // from 0040:0084
+  int rows() const;  // from 0040:0084
   bool monochrome() const { return mono_; }
-  FarPtr textBase() const;           // B000:0000 in mode 7, B800:0000 otherwise
-  FarPtr pageStart() const;          // the active page
+  FarPtr textBase() const;                   // B000:0000 in mode 7, B800:0000 otherwise
+  FarPtr pageStart() const;                  // the active page
   uint16_t cell(int column, int row) const;  // 0-based, active page
-  int cursorColumn() const;          // 0-based, active page
+  int cursorColumn() const;                  // 0-based, active page
   int cursorRow() const;
   void setCursor(int column, int row);
-  uint16_t cursorShape() const;      // start line high byte, end line low byte
-  bool cursorVisible() const;        // start line without bit 5 and not above 1Fh
+  uint16_t cursorShape() const;  // start line high byte, end line low byte
+  bool cursorVisible() const;    // start line without bit 5 and not above 1Fh
   // Teletype output (INT 10h 0Eh) on the active page: BEL (the speaker's bell), BS, CR, LF,
   // wrap and scroll.
   void teletype(uint8_t ch);
@@ -65,8 +65,8 @@ inline constexpr uint8_t kWriteChar = 0x0A;
 inline constexpr uint8_t kTeletype = 0x0E;
 inline constexpr uint8_t kGetMode = 0x0F;
 inline constexpr uint8_t kCharacterSet = 0x11;
-inline constexpr uint8_t kLoad8x8 = 0x12;      // with kCharacterSet
-inline constexpr uint8_t kFontInfo = 0x30;     // with kCharacterSet
+inline constexpr uint8_t kLoad8x8 = 0x12;   // with kCharacterSet
+inline constexpr uint8_t kFontInfo = 0x30;  // with kCharacterSet
 inline constexpr uint8_t kAlternateSelect = 0x12;
 inline constexpr uint16_t kHiddenCursor = 0x2000;  // start line with bit 5 set
 }  // namespace video_fn

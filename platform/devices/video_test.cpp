@@ -18,7 +18,9 @@ Regs videoCall(Machine& m, uint16_t ax, uint16_t bx = 0) {
   return r;
 }
 
-uint8_t rowsMinusOne(Machine& m) { return m.memory().read8(bda::at(bda::kRowsMinusOne)); }
+uint8_t rowsMinusOne(Machine& m) {
+  return m.memory().read8(bda::at(bda::kRowsMinusOne));
+}
 
 TEST(Video, EightByEightFontGivesTheTallModeUntilTheNextModeSet) {
   MachineConfig config;

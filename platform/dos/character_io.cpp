@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/state.h"
 #include "platform/core/interrupts.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/dos/state.h"
 #include "platform/machine/host.h"
 
 namespace pc {

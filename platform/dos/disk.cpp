@@ -1,7 +1,7 @@
 #include "platform/dos/disk.h"
 
-#include "platform/dos/state.h"
 #include "platform/core/interrupts.h"
+#include "platform/dos/state.h"
 #include "platform/machine/process_control.h"
 
 namespace pc {

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "platform/core/bios_data.h"
-#include "platform/services/dos_calls.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/process.h"
+#include "platform/services/dos_calls.h"
 
 namespace pc {
 namespace {
@@ -109,28 +109,39 @@ TEST_P(DosErrors, FailingCallReportsTheDosErrorCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DosErrors,
-    testing::Values(
-        ErrorCase{"OpenMissingFile", [](DosCalls& d) { return d.open("NOPE.TXT", 0); }, dos_error::kFileNotFound},
-        ErrorCase{"OpenInMissingFolder", [](DosCalls& d) { return d.open("NOWHERE\\A.TXT", 0); }, dos_error::kPathNotFound},
-        ErrorCase{"WriteOpenOfReadOnlyFile", [](DosCalls& d) { return d.open("RO.TXT", dos_open::kReadWrite); }, dos_error::kAccessDenied},
-        ErrorCase{"DeleteReadOnlyFile", [](DosCalls& d) { return d.remove("RO.TXT"); }, dos_error::kAccessDenied},
-        ErrorCase{"CloseUnknownHandle", [](DosCalls& d) { return d.close(17); }, dos_error::kInvalidHandle},
-        ErrorCase{"CreateNewOverExistingFile", [](DosCalls& d) { return d.createNew("EXISTS.TXT"); }, dos_error::kFileExists},
-        ErrorCase{"RenameOntoExistingFile", [](DosCalls& d) { return d.rename("RO.TXT", "EXISTS.TXT"); }, dos_error::kAccessDenied},
-        ErrorCase{"TooManyOpenFiles",
-                  [](DosCalls& d) {
-                    DosResult r;
-                    for (int i = 0; i < 20 && (r = d.open("EXISTS.TXT", 0)).ok; ++i) {
-                    }
-                    return r;
-                  },
-                  dos_error::kTooManyOpenFiles}),
+    testing::Values(ErrorCase{"OpenMissingFile", [](DosCalls& d) { return d.open("NOPE.TXT", 0); },
+                              dos_error::kFileNotFound},
+                    ErrorCase{"OpenInMissingFolder",
+                              [](DosCalls& d) { return d.open("NOWHERE\\A.TXT", 0); },
+                              dos_error::kPathNotFound},
+                    ErrorCase{"WriteOpenOfReadOnlyFile",
+                              [](DosCalls& d) { return d.open("RO.TXT", dos_open::kReadWrite); },
+                              dos_error::kAccessDenied},
+                    ErrorCase{"DeleteReadOnlyFile", [](DosCalls& d) { return d.remove("RO.TXT"); },
+                              dos_error::kAccessDenied},
+                    ErrorCase{"CloseUnknownHandle", [](DosCalls& d) { return d.close(17); },
+                              dos_error::kInvalidHandle},
+                    ErrorCase{"CreateNewOverExistingFile",
+                              [](DosCalls& d) { return d.createNew("EXISTS.TXT"); },
+                              dos_error::kFileExists},
+                    ErrorCase{"RenameOntoExistingFile",
+                              [](DosCalls& d) { return d.rename("RO.TXT", "EXISTS.TXT"); },
+                              dos_error::kAccessDenied},
+                    ErrorCase{"TooManyOpenFiles",
+                              [](DosCalls& d) {
+                                DosResult r;
+                                for (int i = 0; i < 20 && (r = d.open("EXISTS.TXT", 0)).ok; ++i) {
+                                }
+                                return r;
+                              },
+                              dos_error::kTooManyOpenFiles}),
     [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST(Dos, InjectedFaultsFailTheChosenCallOnly) {
   Harness h;
   h.machine().dos().inject({.function = dos_fn::kWrite, .name_contains = "B.DAT", .transfer = 3});
-  h.machine().dos().inject({.function = dos_fn::kCreate, .name_contains = "C.DAT", .error = dos_error::kAccessDenied});
+  h.machine().dos().inject(
+      {.function = dos_fn::kCreate, .name_contains = "C.DAT", .error = dos_error::kAccessDenied});
   runProgram(h, [](Process& p) {
     DosCalls dos(p);
     const std::vector<uint8_t> data(10, 'x');
@@ -150,7 +161,8 @@ TEST(Dos, InjectedFaultsFailTheChosenCallOnly) {
 
 TEST(Dos, CriticalErrorCallsInt24AndHonoursFail) {
   Harness h;
-  h.machine().dos().inject({.function = dos_fn::kCreate, .error = dos_error::kWriteProtected, .critical = true});
+  h.machine().dos().inject(
+      {.function = dos_fn::kCreate, .error = dos_error::kWriteProtected, .critical = true});
   int calls = 0;
   runProgram(h, [&](Process& p) {
     Machine& m = p.machine();
@@ -183,7 +195,8 @@ TEST_P(CriticalErrorFlag, ByteFoundByTheVersionsRuleIsSetWhileInt24Runs) {
   MachineConfig config;
   config.dos_version = GetParam().version;
   Harness h(config);
-  h.machine().dos().inject({.function = dos_fn::kCreate, .error = dos_error::kNotReady, .critical = true});
+  h.machine().dos().inject(
+      {.function = dos_fn::kCreate, .error = dos_error::kNotReady, .critical = true});
   std::vector<uint8_t> seen;
   runProgram(h, [&](Process& p) {
     Machine& m = p.machine();
@@ -191,7 +204,7 @@ TEST_P(CriticalErrorFlag, ByteFoundByTheVersionsRuleIsSetWhileInt24Runs) {
     const FarPtr in_dos = dos.inDosFlag();
     const uint16_t version = dos.version();
     const uint8_t major = version & 0xFF, minor = version >> 8;
-    const FarPtr crit = major == 2                  ? in_dos + 1
+    const FarPtr crit = major == 2                 ? in_dos + 1
                         : major == 3 && minor == 0 ? FarPtr{in_dos.seg, uint16_t(in_dos.off - 1)}
                                                    : dos.swappableDataArea();
     m.setVector(irq::kCriticalError, p.placeHandler([&, crit](Regs& r) {
@@ -207,10 +220,11 @@ TEST_P(CriticalErrorFlag, ByteFoundByTheVersionsRuleIsSetWhileInt24Runs) {
   EXPECT_EQ(seen[1], 0) << "clear again afterwards";
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, CriticalErrorFlag,
-                         testing::Values(CriticalFlagCase{"Dos2", 0x0002}, CriticalFlagCase{"Dos300", 0x0003},
-                                         CriticalFlagCase{"Dos330", 0x1E03}, CriticalFlagCase{"Dos5", 0x0005}),
-                         [](const testing::TestParamInfo<CriticalFlagCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, CriticalErrorFlag,
+    testing::Values(CriticalFlagCase{"Dos2", 0x0002}, CriticalFlagCase{"Dos300", 0x0003},
+                    CriticalFlagCase{"Dos330", 0x1E03}, CriticalFlagCase{"Dos5", 0x0005}),
+    [](const testing::TestParamInfo<CriticalFlagCase>& i) { return std::string(i.param.name); });
 
 struct VersionCase {
   const char* name;
@@ -356,9 +370,11 @@ TEST(Dos, CreatingNeverFollowsALinkAtTheName) {
     std::filesystem::create_symlink(h.root() / "ELSEWHERE/VICTIM", h.root() / "NEW.TXT");
     runProgram(h, [&](Process& p) {
       DosCalls dos(p);
-      const DosResult made = c.function == dos_fn::kCreate ? dos.create("NEW.TXT") : dos.createNew("NEW.TXT");
+      const DosResult made =
+          c.function == dos_fn::kCreate ? dos.create("NEW.TXT") : dos.createNew("NEW.TXT");
       EXPECT_FALSE(made.ok);
-      EXPECT_EQ(made.error, c.function == dos_fn::kCreate ? dos_error::kAccessDenied : dos_error::kFileExists);
+      EXPECT_EQ(made.error,
+                c.function == dos_fn::kCreate ? dos_error::kAccessDenied : dos_error::kFileExists);
       return 0;
     });
     EXPECT_TRUE(std::filesystem::is_symlink(h.root() / "NEW.TXT"));
@@ -423,13 +439,13 @@ TEST(Dos, ProgramThatStaysResidentIsFoundByALaterOne) {
                 m.memory().writeAsciiz(mark, "MARK");
                 const FarPtr old = dos.getVector(irq::kTimeOfDay);
                 dos.setVector(irq::kTimeOfDay, p.placeHandler([&m, old, mark](Regs& r) {
-                                if (r.ax == 0xE11D) {
-                                  r.es = mark.seg;
-                                  r.di = mark.off;
-                                  return;
-                                }
-                                m.callFar(old, r);
-                              }));
+                  if (r.ax == 0xE11D) {
+                    r.es = mark.seg;
+                    r.di = mark.off;
+                    return;
+                  }
+                  m.callFar(old, r);
+                }));
                 dos.keepResident(0, 0x1000);
                 return 1;
               }};
@@ -447,7 +463,8 @@ TEST(Dos, ProgramThatStaysResidentIsFoundByALaterOne) {
     return 0;
   });
   EXPECT_EQ(found, "MARK");
-  EXPECT_GT(own_psp, h.machine().vector(irq::kTimeOfDay).seg) << "the later program sits above the resident one";
+  EXPECT_GT(own_psp, h.machine().vector(irq::kTimeOfDay).seg)
+      << "the later program sits above the resident one";
   Regs r;
   r.ax = 0x0000;
   h.machine().interrupt(irq::kTimeOfDay, r);
@@ -545,12 +562,13 @@ TEST(Dos, TabsInProgramOutputLineUpAtMultiplesOfEight) {
   Harness h;
   runProgram(h, [](Process& p) {
     DosCalls dos(p);
-    dos.writeStandardOutput("    /UNLOAD\t\tUnload\r\n    /KEY [choices]\tCapture\r\n\t\t\t  LSHIFT\r\n");
+    dos.writeStandardOutput(
+        "    /UNLOAD\t\tUnload\r\n    /KEY [choices]\tCapture\r\n\t\t\t  LSHIFT\r\n");
     return 0;
   });
-  const std::string shown = "    /UNLOAD" + std::string(13, ' ') + "Unload\n" +  //
-                           "    /KEY [choices]" + std::string(6, ' ') + "Capture\n" +  //
-                           std::string(26, ' ') + "LSHIFT\n";
+  const std::string shown = "    /UNLOAD" + std::string(13, ' ') + "Unload\n" +         //
+                            "    /KEY [choices]" + std::string(6, ' ') + "Capture\n" +  //
+                            std::string(26, ' ') + "LSHIFT\n";
   EXPECT_EQ(h.screen().substr(0, shown.size()), shown);
   EXPECT_EQ(h.standardOutput().find('\t'), 11u) << "standard output keeps the TABs as written";
 }

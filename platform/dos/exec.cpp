@@ -4,11 +4,11 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/interrupts.h"
 #include "platform/dos/handles.h"
 #include "platform/dos/state.h"
-#include "platform/core/interrupts.h"
-#include "platform/machine/process_control.h"
 #include "platform/machine/exit_status.h"
+#include "platform/machine/process_control.h"
 #include "platform/machine/program.h"
 
 namespace pc {

@@ -5,10 +5,10 @@
 #include "platform/dos/allocation.h"
 #include "platform/dos/character_io.h"
 #include "platform/dos/error_calls.h"
+#include "platform/dos/exec.h"
 #include "platform/dos/find.h"
 #include "platform/dos/folders.h"
 #include "platform/dos/handles.h"
-#include "platform/dos/exec.h"
 #include "platform/dos/system.h"
 
 namespace pc {

@@ -18,13 +18,13 @@
 #include <sstream>
 
 #include "platform/core/cpu.h"
+#include "platform/core/interrupts.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/video.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/functions.h"
 #include "platform/harness/harness.h"
-#include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/machine/process.h"
-#include "platform/devices/video.h"
 
 namespace pc {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/core/cpu.h"
-#include "platform/dos/dos.h"
 #include "platform/dos/arena.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/errors.h"
-#include "platform/dos/names.h"
 #include "platform/dos/host_file.h"
+#include "platform/dos/names.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "platform/core/cp437.h"
-#include "platform/dos/dos.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/timer.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
 
 namespace pc {
 namespace {
@@ -66,7 +66,9 @@ std::string Harness::readFile(const std::string& name) const {
   return s.str();
 }
 
-bool Harness::fileExists(const std::string& name) const { return std::filesystem::exists(root_ / name); }
+bool Harness::fileExists(const std::string& name) const {
+  return std::filesystem::exists(root_ / name);
+}
 
 void Harness::start(const Program& program, std::string_view tail) {
   if (state_ == State::kWaiting) throw std::logic_error("a program is still running");
@@ -130,7 +132,9 @@ void Harness::resumeProgram() {
   cv_.wait(lock, [&] { return !program_turn_; });
 }
 
-void Harness::run() { resumeProgram(); }
+void Harness::run() {
+  resumeProgram();
+}
 
 void Harness::type(std::string_view text) {
   for (char c : text) {
@@ -174,7 +178,8 @@ void Harness::advanceTicks(uint32_t ticks) {
 std::string Harness::row(int r) const {
   const Video& v = machine_.video();
   std::string out;
-  for (int c = 0; c < v.columns(); ++c) out += cp437::toUtf8(static_cast<uint8_t>(v.cell(c, r - 1)));
+  for (int c = 0; c < v.columns(); ++c)
+    out += cp437::toUtf8(static_cast<uint8_t>(v.cell(c, r - 1)));
   return out;
 }
 
@@ -207,10 +212,20 @@ std::string Harness::attrRow(int r, const std::map<uint8_t, char>& legend) const
   return out;
 }
 
-int Harness::cursorColumn() const { return machine_.video().cursorColumn() + 1; }
-int Harness::cursorRow() const { return machine_.video().cursorRow() + 1; }
-bool Harness::cursorVisible() const { return machine_.video().cursorVisible(); }
-const std::vector<Tone>& Harness::tones() const { return machine_.speaker().tones(); }
-std::string Harness::standardOutput() const { return machine_.dos().standardOutput(); }
+int Harness::cursorColumn() const {
+  return machine_.video().cursorColumn() + 1;
+}
+int Harness::cursorRow() const {
+  return machine_.video().cursorRow() + 1;
+}
+bool Harness::cursorVisible() const {
+  return machine_.video().cursorVisible();
+}
+const std::vector<Tone>& Harness::tones() const {
+  return machine_.speaker().tones();
+}
+std::string Harness::standardOutput() const {
+  return machine_.dos().standardOutput();
+}
 
 }  // namespace pc

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/core/keys.h"
+#include "platform/devices/speaker.h"
 #include "platform/machine/exit_status.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program.h"
-#include "platform/devices/speaker.h"
 
 namespace pc {
 
@@ -51,19 +51,19 @@ class Harness : public Host {
   const std::string& reportedFailure() const { return reported_failure_; }
 
   // Keys. Each stroke is followed by run().
-  void type(std::string_view text);         // code page 437 characters typed as a US typist would
-  void press(uint8_t scan_code, uint8_t mods = 0);   // one key with modifiers held around it
-  void pressGrey(uint8_t scan_code, uint8_t mods = 0);  // arrows, Home, End, ... (E0h keys)
-  void hold(uint8_t scan_code, bool extended = false);  // key down, nothing released
-  void letGo(uint8_t scan_code, bool extended = false); // key up
+  void type(std::string_view text);  // code page 437 characters typed as a US typist would
+  void press(uint8_t scan_code, uint8_t mods = 0);       // one key with modifiers held around it
+  void pressGrey(uint8_t scan_code, uint8_t mods = 0);   // arrows, Home, End, ... (E0h keys)
+  void hold(uint8_t scan_code, bool extended = false);   // key down, nothing released
+  void letGo(uint8_t scan_code, bool extended = false);  // key up
   // Time passes (ticks reach the timer hooks); the program runs if it polls the keyboard.
   void advanceMs(uint64_t ms);
   void advanceTicks(uint32_t ticks);
 
   // The screen as shown: rows of the active page, 1-based rows.
-  std::string row(int r) const;                // characters as UTF-8, trailing blanks kept
-  std::string screen() const;                  // all rows, trailing blanks removed, '\n' after each
-  uint8_t charAt(int column, int row) const;   // 1-based
+  std::string row(int r) const;               // characters as UTF-8, trailing blanks kept
+  std::string screen() const;                 // all rows, trailing blanks removed, '\n' after each
+  uint8_t charAt(int column, int row) const;  // 1-based
   uint8_t attrAt(int column, int row) const;
   // Attributes of a row drawn through a legend: each cell's attribute becomes its letter ('?'
   // for one not in the legend).

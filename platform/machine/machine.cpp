@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "platform/core/bios_data.h"
-#include "platform/devices/interrupt_controller.h"
 #include "platform/core/interrupts.h"
+#include "platform/devices/interrupt_controller.h"
 #include "platform/devices/keyboard.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/timer.h"
+#include "platform/devices/video.h"
 #include "platform/machine/exit_status.h"
 #include "platform/machine/host.h"
 #include "platform/machine/process_control.h"
 #include "platform/machine/program.h"
-#include "platform/devices/speaker.h"
-#include "platform/devices/timer.h"
-#include "platform/devices/video.h"
 
 namespace pc {
 namespace {
@@ -76,7 +76,9 @@ Machine::Machine(MachineConfig config)
 
 Machine::~Machine() = default;
 
-void Machine::setHost(Host* host) { host_ = host ? host : default_host_.get(); }
+void Machine::setHost(Host* host) {
+  host_ = host ? host : default_host_.get();
+}
 
 void Machine::placeCode(FarPtr at, Handler handler) {
   auto& slot = code_[at.linear()];
@@ -84,7 +86,9 @@ void Machine::placeCode(FarPtr at, Handler handler) {
   slot = std::make_shared<Handler>(std::move(handler));
 }
 
-bool Machine::hasCode(FarPtr at) const { return code_.contains(at.linear()); }
+bool Machine::hasCode(FarPtr at) const {
+  return code_.contains(at.linear());
+}
 
 void Machine::removeCode(uint32_t first_linear, uint32_t end_linear) {
   auto it = code_.lower_bound(first_linear);
@@ -94,7 +98,9 @@ void Machine::removeCode(uint32_t first_linear, uint32_t end_linear) {
   }
 }
 
-void Machine::releaseRemovedCode() { removed_code_.clear(); }
+void Machine::releaseRemovedCode() {
+  removed_code_.clear();
+}
 
 void Machine::callFar(FarPtr target, Regs& r) {
   auto it = code_.find(target.linear());
@@ -109,8 +115,8 @@ void Machine::callFar(FarPtr target, Regs& r) {
 
 void Machine::callInterruptHandler(FarPtr target, Regs& r) {
   const bool caller_if = interrupts_enabled_;
-  r.flags = static_cast<uint16_t>((r.flags & ~flags::kInterrupt) |
-                                  (caller_if ? flags::kInterrupt : 0));
+  r.flags =
+      static_cast<uint16_t>((r.flags & ~flags::kInterrupt) | (caller_if ? flags::kInterrupt : 0));
   interrupts_enabled_ = false;
   struct Restore {
     Machine& m;
@@ -119,14 +125,19 @@ void Machine::callInterruptHandler(FarPtr target, Regs& r) {
   } restore{*this, caller_if};  // also when the handler unwinds
   callFar(target, r);
   // The return pops the flags the call pushed; only the status flags come from the handler.
-  r.flags = static_cast<uint16_t>((r.flags & ~flags::kInterrupt) | (caller_if ? flags::kInterrupt : 0));
+  r.flags =
+      static_cast<uint16_t>((r.flags & ~flags::kInterrupt) | (caller_if ? flags::kInterrupt : 0));
   interrupts_enabled_ = caller_if;
   if (interrupts_enabled_) pic_->deliverPending();
 }
 
-void Machine::interrupt(uint8_t n, Regs& r) { callInterruptHandler(vector(n), r); }
+void Machine::interrupt(uint8_t n, Regs& r) {
+  callInterruptHandler(vector(n), r);
+}
 
-FarPtr Machine::vector(uint8_t n) const { return memory_.readFar({kVectorTableSegment, uint16_t(n * 4)}); }
+FarPtr Machine::vector(uint8_t n) const {
+  return memory_.readFar({kVectorTableSegment, uint16_t(n * 4)});
+}
 
 void Machine::setVector(uint8_t n, FarPtr handler) {
   memory_.writeFar({kVectorTableSegment, uint16_t(n * 4)}, handler);
@@ -137,7 +148,9 @@ void Machine::enableInterrupts() {
   pic_->deliverPending();
 }
 
-bool Machine::timerHooked() const { return timer_->hooked(); }
+bool Machine::timerHooked() const {
+  return timer_->hooked();
+}
 
 void Machine::advanceTo(uint64_t ns) {
   timer_->countUnseenTicks(ns);
@@ -148,14 +161,18 @@ void Machine::advanceTo(uint64_t ns) {
   now_ns_ = std::max(now_ns_, ns);
 }
 
-void Machine::spin(uint64_t loops) { advanceTo(now_ns_ + loops * kNsPerSpinLoop); }
+void Machine::spin(uint64_t loops) {
+  advanceTo(now_ns_ + loops * kNsPerSpinLoop);
+}
 
 void Machine::delayMs(uint32_t ms) {
   const uint64_t deadline = now_ns_ + uint64_t{ms} * 1'000'000;
   while (now_ns_ < deadline) host_->idle(*this, Wait::kDelay, deadline);
 }
 
-void Machine::wait(Wait why, uint64_t deadline_ns) { host_->idle(*this, why, deadline_ns); }
+void Machine::wait(Wait why, uint64_t deadline_ns) {
+  host_->idle(*this, why, deadline_ns);
+}
 
 void Machine::addProgram(Program program) {
   for (auto& p : programs_) {

@@ -17,10 +17,10 @@
 #include "platform/core/clock.h"
 #include "platform/core/cpu.h"
 #include "platform/core/memory.h"
-#include "platform/machine/machine_config.h"
-#include "platform/machine/operating_system.h"
 #include "platform/core/port_bus.h"
 #include "platform/core/processor.h"
+#include "platform/machine/machine_config.h"
+#include "platform/machine/operating_system.h"
 
 namespace pc {
 

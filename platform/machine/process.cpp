@@ -25,7 +25,8 @@ std::string Process::commandTail() const {
   const uint8_t len = mem.read8({psp_, psp::kCommandTail});
   std::string tail;
   for (uint8_t i = 0; i < len && i < 127; ++i)
-    tail.push_back(static_cast<char>(mem.read8({psp_, static_cast<uint16_t>(psp::kCommandTail + 1 + i)})));
+    tail.push_back(
+        static_cast<char>(mem.read8({psp_, static_cast<uint16_t>(psp::kCommandTail + 1 + i)})));
   return tail;
 }
 
@@ -45,7 +46,8 @@ std::vector<std::string> Process::arguments() const {
 }
 
 FarPtr Process::placeHandler(Handler handler) {
-  if (next_code_offset_ + kHandlerStride > kCodeAreaBytes) throw MachineFault("a program placed too many handlers");
+  if (next_code_offset_ + kHandlerStride > kCodeAreaBytes)
+    throw MachineFault("a program placed too many handlers");
   const FarPtr at{code_segment_, next_code_offset_};
   next_code_offset_ = static_cast<uint16_t>(next_code_offset_ + kHandlerStride);
   machine_.placeCode(at, std::move(handler));

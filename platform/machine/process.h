@@ -8,23 +8,22 @@
 #include "platform/core/memory.h"
 #include "platform/core/processor.h"
 
-
 namespace pc {
 
 class Machine;
 
 // The program segment prefix fields the programs read and DOS keeps.
 namespace psp {
-inline constexpr uint16_t kTopOfMemory = 0x02;        // word
-inline constexpr uint16_t kTerminateAddress = 0x0A;   // far pointer (INT 22h)
-inline constexpr uint16_t kCtrlBreakAddress = 0x0E;   // far pointer (INT 23h)
-inline constexpr uint16_t kCriticalAddress = 0x12;    // far pointer (INT 24h)
-inline constexpr uint16_t kParent = 0x16;             // word
-inline constexpr uint16_t kHandleTable = 0x18;        // 20 bytes, FFh = unused
-inline constexpr uint16_t kEnvironment = 0x2C;        // word
-inline constexpr uint16_t kHandleCount = 0x32;        // word
-inline constexpr uint16_t kHandleTablePtr = 0x34;     // far pointer
-inline constexpr uint16_t kCommandTail = 0x80;        // length byte, then the characters, CR
+inline constexpr uint16_t kTopOfMemory = 0x02;       // word
+inline constexpr uint16_t kTerminateAddress = 0x0A;  // far pointer (INT 22h)
+inline constexpr uint16_t kCtrlBreakAddress = 0x0E;  // far pointer (INT 23h)
+inline constexpr uint16_t kCriticalAddress = 0x12;   // far pointer (INT 24h)
+inline constexpr uint16_t kParent = 0x16;            // word
+inline constexpr uint16_t kHandleTable = 0x18;       // 20 bytes, FFh = unused
+inline constexpr uint16_t kEnvironment = 0x2C;       // word
+inline constexpr uint16_t kHandleCount = 0x32;       // word
+inline constexpr uint16_t kHandleTablePtr = 0x34;    // far pointer
+inline constexpr uint16_t kCommandTail = 0x80;       // length byte, then the characters, CR
 inline constexpr uint16_t kSize = 0x100;
 inline constexpr int kHandles = 20;
 }  // namespace psp

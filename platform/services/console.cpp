@@ -5,11 +5,11 @@
 #include "platform/core/bios_data.h"
 #include "platform/core/cpu.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
-#include "platform/machine/machine.h"
 #include "platform/core/ports.h"
+#include "platform/devices/keyboard.h"
 #include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
@@ -22,7 +22,9 @@ Console::Console(Machine& m) : m_(m) {
   bottom_ = screenRows();
 }
 
-int Console::screenRows() const { return m_.video().rows(); }
+int Console::screenRows() const {
+  return m_.video().rows();
+}
 
 void Console::window(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || left > right || top > bottom || right > m_.video().columns() ||
@@ -45,8 +47,12 @@ void Console::gotoXY(int x, int y) {
   m_.interrupt(irq::kVideo, r);
 }
 
-int Console::whereX() const { return m_.video().cursorColumn() + 2 - left_; }
-int Console::whereY() const { return m_.video().cursorRow() + 2 - top_; }
+int Console::whereX() const {
+  return m_.video().cursorColumn() + 2 - left_;
+}
+int Console::whereY() const {
+  return m_.video().cursorRow() + 2 - top_;
+}
 
 void Console::writeChar(uint8_t ch) {
   Video& v = m_.video();
@@ -69,7 +75,8 @@ void Console::writeChar(uint8_t ch) {
       col = left_;
       break;
     default: {
-      const FarPtr at = v.pageStart() + static_cast<uint16_t>(((row - 1) * v.columns() + col - 1) * 2);
+      const FarPtr at =
+          v.pageStart() + static_cast<uint16_t>(((row - 1) * v.columns() + col - 1) * 2);
       m_.memory().write16(at, static_cast<uint16_t>(attr_ << 8 | ch));
       if (++col > right_) {
         col = left_;
@@ -206,7 +213,9 @@ std::string LineEditor::read(size_t max, LineHistory* history) {
   return line;
 }
 
-void Console::delay(uint32_t ms) { m_.delayMs(ms); }
+void Console::delay(uint32_t ms) {
+  m_.delayMs(ms);
+}
 
 void Console::sound(uint32_t hz) {
   if (hz <= kLowestTone) return;  // the divisor would not fit the timer's 16 bits
@@ -214,12 +223,13 @@ void Console::sound(uint32_t hz) {
   m_.out(port::kPitMode, kPitChannel2SquareWave);
   m_.out(port::kPitChannel2, static_cast<uint8_t>(divisor));
   m_.out(port::kPitChannel2, static_cast<uint8_t>(divisor >> 8));
-  m_.out(port::kSystemControl, m_.in(port::kSystemControl) | port::kSpeakerGate | port::kSpeakerData);
+  m_.out(port::kSystemControl,
+         m_.in(port::kSystemControl) | port::kSpeakerGate | port::kSpeakerData);
 }
 
 void Console::noSound() {
-  m_.out(port::kSystemControl,
-         static_cast<uint8_t>(m_.in(port::kSystemControl) & ~(port::kSpeakerGate | port::kSpeakerData)));
+  m_.out(port::kSystemControl, static_cast<uint8_t>(m_.in(port::kSystemControl) &
+                                                    ~(port::kSpeakerGate | port::kSpeakerData)));
 }
 
 void Console::setCursorShape(uint16_t shape) {
@@ -236,6 +246,8 @@ uint16_t Console::cursorShape() {
   return r.cx;
 }
 
-FarPtr Console::screenCells() const { return m_.video().textBase(); }
+FarPtr Console::screenCells() const {
+  return m_.video().textBase();
+}
 
 }  // namespace pc

@@ -78,7 +78,7 @@ class Console {
   void insertLine();
   void deleteLine();
 
-  uint8_t readKey();     // an extended key gives 0, then its scan code on the next call
+  uint8_t readKey();  // an extended key gives 0, then its scan code on the next call
   bool keyPressed();
   // Reads a line with echo until Enter, edited as LineEditor does, then goes to the next line;
   // at most `max` characters. Recall (Up, Down, F3) comes from the caller's history, if any.

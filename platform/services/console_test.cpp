@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness/harness.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/process.h"
 
 namespace pc {

@@ -65,7 +65,9 @@ DosResult DosCalls::handleCall(uint8_t function, uint16_t handle, FarPtr buffer,
   return result(r);
 }
 
-DosResult DosCalls::open(std::string_view name, uint8_t mode) { return nameCall(dos_fn::kOpen, name, mode, 0); }
+DosResult DosCalls::open(std::string_view name, uint8_t mode) {
+  return nameCall(dos_fn::kOpen, name, mode, 0);
+}
 
 DosResult DosCalls::create(std::string_view name, uint8_t attributes) {
   return nameCall(dos_fn::kCreate, name, 0, attributes);
@@ -75,7 +77,9 @@ DosResult DosCalls::createNew(std::string_view name, uint8_t attributes) {
   return nameCall(dos_fn::kCreateNew, name, 0, attributes);
 }
 
-DosResult DosCalls::close(uint16_t handle) { return handleCall(dos_fn::kClose, handle, {}, 0); }
+DosResult DosCalls::close(uint16_t handle) {
+  return handleCall(dos_fn::kClose, handle, {}, 0);
+}
 
 DosResult DosCalls::read(uint16_t handle, FarPtr buffer, uint16_t count) {
   return handleCall(dos_fn::kRead, handle, buffer, count);
@@ -88,7 +92,8 @@ DosResult DosCalls::write(uint16_t handle, FarPtr buffer, uint16_t count) {
 DosResult DosCalls::read(uint16_t handle, std::span<uint8_t> out, uint32_t& bytes) {
   bytes = 0;
   while (bytes < out.size()) {
-    const uint16_t chunk = static_cast<uint16_t>(std::min<size_t>(out.size() - bytes, scratch_bytes_));
+    const uint16_t chunk =
+        static_cast<uint16_t>(std::min<size_t>(out.size() - bytes, scratch_bytes_));
     DosResult r = read(handle, scratch_, chunk);
     if (!r.ok) return r;
     m_.memory().read(scratch_, out.subspan(bytes, r.value));
@@ -101,7 +106,8 @@ DosResult DosCalls::read(uint16_t handle, std::span<uint8_t> out, uint32_t& byte
 DosResult DosCalls::write(uint16_t handle, std::span<const uint8_t> in, uint32_t& bytes) {
   bytes = 0;
   while (bytes < in.size()) {
-    const uint16_t chunk = static_cast<uint16_t>(std::min<size_t>(in.size() - bytes, scratch_bytes_));
+    const uint16_t chunk =
+        static_cast<uint16_t>(std::min<size_t>(in.size() - bytes, scratch_bytes_));
     m_.memory().write(scratch_, in.subspan(bytes, chunk));
     DosResult r = write(handle, scratch_, chunk);
     if (!r.ok) return r;
@@ -111,7 +117,8 @@ DosResult DosCalls::write(uint16_t handle, std::span<const uint8_t> in, uint32_t
   return {true, 0, 0};
 }
 
-std::optional<uint32_t> DosCalls::seek(uint16_t handle, int32_t offset, uint8_t method, uint16_t* error) {
+std::optional<uint32_t> DosCalls::seek(uint16_t handle, int32_t offset, uint8_t method,
+                                       uint16_t* error) {
   Regs r;
   r.setAh(dos_fn::kSeek);
   r.setAl(method);
@@ -126,9 +133,13 @@ std::optional<uint32_t> DosCalls::seek(uint16_t handle, int32_t offset, uint8_t 
   return (uint32_t{r.dx} << 16) | r.ax;
 }
 
-DosResult DosCalls::commit(uint16_t handle) { return handleCall(dos_fn::kCommit, handle, {}, 0); }
+DosResult DosCalls::commit(uint16_t handle) {
+  return handleCall(dos_fn::kCommit, handle, {}, 0);
+}
 
-DosResult DosCalls::remove(std::string_view name) { return nameCall(dos_fn::kDelete, name, 0, 0); }
+DosResult DosCalls::remove(std::string_view name) {
+  return nameCall(dos_fn::kDelete, name, 0, 0);
+}
 
 namespace {
 DosResult renameWith(Machine& m, FarPtr from, FarPtr to, uint8_t al) {
@@ -166,7 +177,9 @@ DosResult DosCalls::trueName(std::string_view name, std::string& full) {
   return result(r);
 }
 
-uint8_t DosCalls::currentDrive() { return call(dos_fn::kCurrentDrive).al(); }
+uint8_t DosCalls::currentDrive() {
+  return call(dos_fn::kCurrentDrive).al();
+}
 
 void DosCalls::selectDrive(uint8_t drive) {
   Regs r;
@@ -175,13 +188,17 @@ void DosCalls::selectDrive(uint8_t drive) {
   m_.interrupt(irq::kDos, r);
 }
 
-DosResult DosCalls::changeDirectory(std::string_view path) { return nameCall(dos_fn::kChangeDir, path, 0, 0); }
+DosResult DosCalls::changeDirectory(std::string_view path) {
+  return nameCall(dos_fn::kChangeDir, path, 0, 0);
+}
 
 DosResult DosCalls::findFirst(std::string_view pattern, uint16_t attributes) {
   return nameCall(dos_fn::kFindFirst, pattern, 0, attributes);
 }
 
-DosResult DosCalls::findNext() { return result(call(dos_fn::kFindNext)); }
+DosResult DosCalls::findNext() {
+  return result(call(dos_fn::kFindNext));
+}
 
 DosResult DosCalls::currentDirectory(uint8_t drive, std::string& path) {
   Regs r;
@@ -208,7 +225,9 @@ void DosCalls::setVector(uint8_t n, FarPtr handler) {
   m_.interrupt(irq::kDos, r);
 }
 
-uint16_t DosCalls::version() { return call(dos_fn::kVersion).ax; }
+uint16_t DosCalls::version() {
+  return call(dos_fn::kVersion).ax;
+}
 
 FarPtr DosCalls::inDosFlag() {
   const Regs r = call(dos_fn::kInDosAddress);
@@ -220,9 +239,13 @@ FarPtr DosCalls::swappableDataArea() {
   return {r.ds, r.si};
 }
 
-uint16_t DosCalls::getPsp() { return call(dos_fn::kGetPsp).bx; }
+uint16_t DosCalls::getPsp() {
+  return call(dos_fn::kGetPsp).bx;
+}
 
-uint16_t DosCalls::getPspOld() { return call(dos_fn::kGetPspOld).bx; }
+uint16_t DosCalls::getPspOld() {
+  return call(dos_fn::kGetPspOld).bx;
+}
 
 void DosCalls::setPsp(uint16_t segment) {
   Regs r;

@@ -49,8 +49,8 @@ class DosCalls {
   DosResult renameReplacing(std::string_view from, std::string_view to);
   DosResult trueName(std::string_view name, std::string& full);
 
-  uint8_t currentDrive();                    // 0 = A
-  void selectDrive(uint8_t drive);           // 0 = A; an unknown drive changes nothing
+  uint8_t currentDrive();           // 0 = A
+  void selectDrive(uint8_t drive);  // 0 = A; an unknown drive changes nothing
   DosResult changeDirectory(std::string_view path);
   // Directory search into the current DTA; the error is 18 (no more files) at the end.
   DosResult findFirst(std::string_view pattern, uint16_t attributes);
@@ -58,15 +58,15 @@ class DosCalls {
   DosResult currentDirectory(uint8_t drive, std::string& path);  // drive 0 = default
   FarPtr getVector(uint8_t n);
   void setVector(uint8_t n, FarPtr handler);
-  uint16_t version();                        // major low byte, minor high byte
-  FarPtr inDosFlag();                        // 34h
-  FarPtr swappableDataArea();                // 5D06h
-  uint16_t getPsp();                         // 62h
-  uint16_t getPspOld();                      // 51h
-  void setPsp(uint16_t segment);             // 50h
+  uint16_t version();             // major low byte, minor high byte
+  FarPtr inDosFlag();             // 34h
+  FarPtr swappableDataArea();     // 5D06h
+  uint16_t getPsp();              // 62h
+  uint16_t getPspOld();           // 51h
+  void setPsp(uint16_t segment);  // 50h
   FarPtr getDta();
   void setDta(FarPtr dta);
-  DosResult freeMemory(uint16_t segment);    // 49h
+  DosResult freeMemory(uint16_t segment);  // 49h
   // Standard output (handle 1, function 40h); returns the bytes written.
   uint16_t writeStandardOutput(std::string_view bytes);
   [[noreturn]] void terminate(uint8_t code);

@@ -7,8 +7,8 @@
 
 #include "platform/core/cpu.h"
 #include "platform/core/interrupts.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/video.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -61,7 +61,9 @@ TEST(HostCommandLine, ATailLongerThanDosPassesIsRefusedNotCut) {
   EXPECT_EQ(commandTail(words, kInfo, err)->size(), 126u);
   words.push_back("/BAD");
   EXPECT_FALSE(commandTail(words, kInfo, err));
-  EXPECT_EQ(err, "oxcatch: the command line is 131 characters long; DOS passes at most 126 to a program\n");
+  EXPECT_EQ(
+      err,
+      "oxcatch: the command line is 131 characters long; DOS passes at most 126 to a program\n");
 }
 
 TEST(HostCommandLine, ANameWithABlankIsRefusedSinceDosWouldCutIt) {

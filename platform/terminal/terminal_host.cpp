@@ -62,8 +62,12 @@ uint16_t bufferHead(pc::Machine& m) {
   return m.memory().read16(pc::bda::at(pc::bda::kKeyBufferHead));
 }
 
-int bufferedKeys(pc::Machine& m) { return m.keyboard().bufferedKeys(); }
-int bufferCapacity(pc::Machine& m) { return m.keyboard().bufferCapacity(); }
+int bufferedKeys(pc::Machine& m) {
+  return m.keyboard().bufferedKeys();
+}
+int bufferCapacity(pc::Machine& m) {
+  return m.keyboard().bufferCapacity();
+}
 
 // Whether the key puts something into the BIOS buffer (shift keys and releases do not).
 bool storesAKey(const KeyEvent& e) {

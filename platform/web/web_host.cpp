@@ -123,7 +123,9 @@ bool isModifier(uint8_t scan) {
          scan == pc::scan::kAlt;
 }
 
-int bufferedKeys(pc::Machine& m) { return m.keyboard().bufferedKeys(); }
+int bufferedKeys(pc::Machine& m) {
+  return m.keyboard().bufferedKeys();
+}
 
 }  // namespace
 

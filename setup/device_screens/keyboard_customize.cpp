@@ -7,10 +7,10 @@
 #include "platform/core/bios_data.h"
 #include "platform/core/cpu.h"
 #include "platform/core/interrupts.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
-#include "platform/machine/machine.h"
 #include "platform/core/ports.h"
+#include "platform/devices/keyboard.h"
+#include "platform/machine/machine.h"
 #include "setup/screens/screens.h"
 
 namespace oxsetup {

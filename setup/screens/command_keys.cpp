@@ -5,9 +5,9 @@
 
 #include "platform/core/bios_data.h"
 #include "platform/core/keys.h"
+#include "platform/machine/machine.h"
 #include "setup/screens/screens.h"
 #include "setup/ui/cells.h"
-#include "platform/machine/machine.h"
 
 namespace oxsetup {
 namespace {

@@ -7,9 +7,9 @@
 #include <set>
 #include <variant>
 
-#include "platform/harness/harness.h"
-#include "platform/devices/keyboard.h"
 #include "platform/core/keys.h"
+#include "platform/devices/keyboard.h"
+#include "platform/harness/harness.h"
 #include "setup/program.h"
 #include "tools/mkeditor/editor_image.h"
 

@@ -1,10 +1,10 @@
 #include "setup/screens/keyboard_hook.h"
-#include "setup/screens/screens.h"
 
 #include "platform/core/bios_data.h"
 #include "platform/core/interrupts.h"
-#include "platform/machine/machine.h"
 #include "platform/core/ports.h"
+#include "platform/machine/machine.h"
+#include "setup/screens/screens.h"
 
 namespace oxsetup {
 namespace {

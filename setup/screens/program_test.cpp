@@ -2,7 +2,6 @@
 #include "setup/program.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,11 +9,11 @@
 #include <set>
 
 #include "platform/core/cpu.h"
-#include "platform/dos/dos.h"
-#include "platform/harness/harness.h"
 #include "platform/core/interrupts.h"
 #include "platform/core/keys.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
+#include "platform/harness/harness.h"
 #include "platform/services/video_calls.h"
 #include "setup/screens/keyboard_hook.h"
 #include "setup/screens/screen_session_test.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/machine/process.h"
 #include "platform/services/console.h"
 #include "platform/services/dos_calls.h"
-#include "platform/machine/process.h"
 #include "setup/config_area/area.h"
 #include "setup/config_area/record.h"
 #include "setup/ui/console_helpers.h"

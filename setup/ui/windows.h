@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/console.h"
 #include "platform/core/memory.h"
 #include "platform/machine/process.h"
+#include "platform/services/console.h"
 
 namespace oxsetup {
 

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "platform/services/console.h"
-#include "platform/harness/harness.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/process.h"
+#include "platform/services/console.h"
 #include "setup/ui/cells.h"
 #include "setup/ui/console_helpers.h"
 

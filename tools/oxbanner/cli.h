@@ -11,7 +11,7 @@ namespace oxbanner {
 struct Streams {
   std::ostream& out;
   std::ostream& err;
-  std::istream& in;  // the text when none is given on the command line
+  std::istream& in;             // the text when none is given on the command line
   bool in_is_terminal = false;  // then there is no text to read from `in`
 };
 

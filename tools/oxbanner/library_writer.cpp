@@ -10,10 +10,10 @@
 #include "fonts/library/open.h"
 #include "fonts/library/rewrite.h"
 #include "fonts/library/symbols.h"
+#include "platform/core/memory.h"
 #include "platform/dos/dos.h"
 #include "platform/harness/harness.h"
 #include "platform/machine/machine.h"
-#include "platform/core/memory.h"
 
 namespace oxbanner {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "tools/oxbanner/cli.h"
 #include "platform/terminal/tty.h"
+#include "tools/oxbanner/cli.h"
 
 int main(int argc, char** argv) {
   // The demo library is built beside the program: bin/oxbanner, share/oxbanner/demo.oxf.

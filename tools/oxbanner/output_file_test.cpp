@@ -1,13 +1,13 @@
 #include "tools/oxbanner/output_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/oxbanner/test_files.h"
 #include "platform/dos/host_file.h"
+#include "tools/oxbanner/test_files.h"
 
 namespace oxbanner {
 namespace {

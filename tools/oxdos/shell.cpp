@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/console.h"
-#include "platform/dos/dos.h"
-#include "platform/services/dos_calls.h"
 #include "platform/core/interrupts.h"
-#include "platform/machine/process.h"
 #include "platform/devices/video.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/process.h"
+#include "platform/services/console.h"
+#include "platform/services/dos_calls.h"
 
 namespace oxdos {
 namespace {

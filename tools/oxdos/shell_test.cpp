@@ -8,8 +8,8 @@
 
 #include "capture/program.h"
 #include "fonts/program.h"
-#include "platform/harness/harness.h"
 #include "platform/core/keys.h"
+#include "platform/harness/harness.h"
 
 namespace oxdos {
 namespace {

@@ -22,6 +22,9 @@ constexpr char32_t kFirstRequired = 32;
 constexpr char32_t kLastRequired = 126;
 // After '~' every font holds these seven German letters, in this order.
 constexpr std::array<long, 7> kGermanCodes = {196, 214, 220, 228, 246, 252, 223};
+// DEL and the C1 controls run from here to the first printable Latin-1 character.
+constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kFirstPrintableLatin1 = 0xA0;
 
 bool IsAsciiSpace(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r';
@@ -117,7 +120,7 @@ std::u32string DecodeText(std::string_view line) {
   return out;
 }
 
-std::u32string FigRow(std::string_view line, bool) {
+std::u32string FigRow(std::string_view line, char32_t hardblank) {
   // figlet reads FIGlet fonts in the UTF-8 locale too; a row that is not UTF-8 (an old
   // Latin-1 font) is read byte for byte, where figlet would show whatever its memory holds.
   std::u32string row = DecodeText(line);
@@ -125,6 +128,11 @@ std::u32string FigRow(std::string_view line, bool) {
   if (!row.empty()) {
     const char32_t mark = row.back();
     while (!row.empty() && row.back() == mark) row.pop_back();
+  }
+  // A font is outside input: a control character in it would reach the terminal as a command
+  // (set the title, write the clipboard), so only the hard blank, which never gets there, stays.
+  for (char32_t& c : row) {
+    if (c != hardblank && (c < U' ' || (c >= kDelete && c < kFirstPrintableLatin1))) c = U'?';
   }
   return row;
 }
@@ -236,7 +244,7 @@ std::optional<FigFont> FigFont::Read(std::string bytes, std::string& error) {
                                            std::to_string(font.height_) + ")");
         return false;
       }
-      if (line.size() > kMaxFigWidth && FigRow(line, font.toilet_).size() > kMaxFigWidth) {
+      if (line.size() > kMaxFigWidth && FigRow(line, font.hardblank_).size() > kMaxFigWidth) {
         error = At(lines.number(),
                    CodeName(code) + " is wider than " + std::to_string(kMaxFigWidth) + " columns");
         return false;
@@ -298,7 +306,7 @@ FigGlyph FigFont::decode(uint32_t offset) const {
   LineReader lines(bytes_, offset);
   FigGlyph rows;
   std::string_view line;
-  for (int r = 0; r < height_ && lines.next(line); ++r) rows.push_back(FigRow(line, toilet_));
+  for (int r = 0; r < height_ && lines.next(line); ++r) rows.push_back(FigRow(line, hardblank_));
   rows.resize(static_cast<size_t>(height_));
   return rows;
 }

@@ -67,7 +67,8 @@ class FigFont {
 // figlet reads its older fonts.
 std::u32string DecodeText(std::string_view text);
 
-// One row of a character as read: the end marks (and what follows them) taken off.
-std::u32string FigRow(std::string_view line, bool toilet = false);
+// One row of a character as read: the end marks (and what follows them) taken off, and
+// control characters (C0, DEL, C1) other than the hard blank made ?.
+std::u32string FigRow(std::string_view line, char32_t hardblank);
 
 }  // namespace oxbanner

@@ -305,6 +305,16 @@ TEST(FigletFontReader, CodeTaggedCharactersAndTheMissingCharacter) {
   EXPECT_EQ(Draw(*f, "A\x01\xe9z"), "A2?z\n");  // control characters are dropped
 }
 
+TEST(FigletFontReader, ControlCharactersInAFontNeverReachTheTerminal) {
+  // A title-setting sequence and a C1 CSI in Q, a control character as the hard blank in H.
+  std::string font = TinyFont(0, {{'Q', "\x1b]2;pwn\x07\xc2\x9b"}, {'H', "h\x7f"}});
+  font.replace(font.find('$'), 1, "\x7f");
+  std::string error;
+  auto f = FigFont::Read(font, error);
+  ASSERT_TRUE(f) << error;
+  EXPECT_EQ(Draw(*f, "QH"), "?]2;pwn??h \n");
+}
+
 // The command line: what a figlet user types.
 class FigletCommand : public ZippedFonts {
  protected:

@@ -1,6 +1,7 @@
 // libFuzzer target: the FIGlet and TOIlet font reader, the conversion to a library font and
 // the figlet and toilet layouts take any bytes (zip archives included) without a crash, a hang
-// or a read outside the input.
+// or a read outside the input; so does the control file reader, whose rules then read the
+// input as text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,13 @@ constexpr int kWidth = 12;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error, notes;
+  oxbanner::FigControl control;
+  if (control.add(bytes, error)) {
+    oxbanner::FigControl::Reader reader(control, bytes);
+    oxbanner::FigCode code = 0;
+    while (reader.next(code)) {
+    }
+  }
   auto font = oxbanner::FigFont::Read(std::string(bytes), error);
   if (font) {
     oxbanner::FontFromFiglet(*font, "FUZZ", error, notes);

@@ -29,8 +29,8 @@ namespace {
 
 constexpr std::string_view kName = "oxbanner";
 constexpr std::string_view kSynopsis =
-    "[-l LIBRARY] [-f FONT] [-d DIR] [-o FILE] [-w WIDTH] [-c|-r|-x] [-k|-S|-W]\n"
-    "                [--plain] [--utf8] [--quiet] [--] [TEXT...]\n"
+    "[-l LIBRARY] [-f FONT] [-d DIR] [-C CONTROL] [-o FILE] [-w WIDTH] [-c|-r|-x]\n"
+    "                [-k|-S|-W] [--plain] [--utf8] [--quiet] [--] [TEXT...]\n"
     "       oxbanner --list [-l LIBRARY]\n"
     "       oxbanner --gallery [-l LIBRARY | -d DIR] [-o FILE] [-w WIDTH] [TEXT...]\n"
     "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
@@ -48,6 +48,9 @@ constexpr std::string_view kHelp =
     "  -c, -r, -x           FIGlet fonts: centre, flush right, or the font's own side\n"
     "  -k, -S, -W           FIGlet fonts: kerning, smushing, or full width instead of the\n"
     "                       font's layout\n"
+    "  -C CONTROL           a FIGlet control file (.flc, by path or by name in the -d folders\n"
+    "                       and /usr/share/figlet), as figlet's -C: utf8 reads a FIGlet font's\n"
+    "                       text as UTF-8, upper makes capitals; several act in turn\n"
     "  -o FILE              write FILE instead of the terminal; by its extension .ans (ANSI with\n"
     "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
     "                       --utf8), .html (a web page) or .png (drawn by libansilove)\n"
@@ -83,7 +86,8 @@ struct Options {
   bool plain = false;
   bool utf8 = false;
   bool quiet = false;
-  std::vector<std::string> font_folders;  // -d
+  std::vector<std::string> font_folders;   // -d
+  std::vector<std::string> control_files;  // -C
   FigOptions figlet;
   std::vector<std::string> words;
 };
@@ -264,6 +268,12 @@ class Command {
       : o_(std::move(options)), demo_(std::move(demo)), s_(streams) {}
 
   int run() {
+    if (!o_.control_files.empty()) {
+      std::string error;
+      control_ = LoadFigletControl(o_.control_files, o_.font_folders, error);
+      if (!control_) return fail(error);
+      o_.figlet.control = &*control_;
+    }
     switch (o_.mode) {
       case Mode::kList:
         return list();
@@ -396,6 +406,7 @@ class Command {
     const PreparedFont prepared(font);
     std::string cp437, missing_utf8;
     for (char32_t u : DecodeText(utf8)) {
+      if (control_) u = static_cast<char32_t>(control_->translate(u));
       const std::optional<uint8_t> b =
           u == U'\n' ? std::optional<uint8_t>('\n') : pc::cp437::fromUnicode(u);
       if (b) {
@@ -650,6 +661,7 @@ class Command {
   }
 
   Options o_;
+  std::optional<FigControl> control_;  // -C, read once
   std::filesystem::path demo_;
   Streams s_;
   std::vector<BannerFont> fonts_;
@@ -698,6 +710,9 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
     } else if (a == "-d") {
       if (!value(v)) return usage("-d needs a folder");
       o.font_folders.push_back(v);
+    } else if (a == "-C") {
+      if (!value(v)) return usage("'-C' needs a control file");
+      o.control_files.push_back(v);
     } else if (a == "-c" || a == "-r" || a == "-x") {
       o.figlet.justify = a == "-c"   ? FigJustify::kCenter
                          : a == "-r" ? FigJustify::kRight

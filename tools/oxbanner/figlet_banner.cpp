@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/cp437.h"
+#include "tools/oxbanner/zip_member.h"
 
 namespace oxbanner {
 
@@ -63,7 +64,10 @@ std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
   return std::nullopt;
 }
 
-std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error) {
+namespace {
+
+// The file's bytes, up to the limit a font file may have; zipped ones are unpacked later.
+std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path.string();
@@ -80,11 +84,68 @@ std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::st
     return std::nullopt;
   }
   if (bytes.size() > kMaxFigFileBytes) {
-    error = path.string() + ": the font is larger than " + std::to_string(kMaxFigFileBytes >> 20) +
+    error = path.string() + ": the file is larger than " + std::to_string(kMaxFigFileBytes >> 20) +
             " MB";
     return std::nullopt;
   }
-  auto font = FigFont::Read(std::move(bytes), error);
+  return bytes;
+}
+
+std::optional<std::filesystem::path> FindControl(const std::string& name,
+                                                 const std::vector<std::string>& folders) {
+  constexpr std::string_view kControlSuffix = ".flc";
+  if (name.find('/') != std::string::npos) {
+    if (IsReadable(name)) return std::filesystem::path(name);
+    if (IsReadable(name + std::string(kControlSuffix))) {
+      return std::filesystem::path(name + std::string(kControlSuffix));
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> all = folders;
+  all.emplace_back(kFigletFontFolder);
+  for (const std::string& folder : all) {
+    const std::filesystem::path base = std::filesystem::path(folder) / name;
+    if (IsFile(base)) return base;
+    std::filesystem::path p = base;
+    p += std::string(kControlSuffix);
+    if (IsFile(p)) return p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FigControl> LoadFigletControl(const std::vector<std::string>& names,
+                                            const std::vector<std::string>& folders,
+                                            std::string& error) {
+  FigControl control;
+  for (const std::string& name : names) {
+    const std::optional<std::filesystem::path> path = FindControl(name, folders);
+    if (!path) {
+      error = "no control file " + name;
+      return std::nullopt;
+    }
+    std::optional<std::string> bytes = ReadBounded(*path, error);
+    if (!bytes) return std::nullopt;
+    if (IsZip(*bytes)) {
+      bytes = FirstZipMember(*bytes, kMaxUnpackedFont, error);
+      if (!bytes) {
+        error = path->string() + ": " + error;
+        return std::nullopt;
+      }
+    }
+    if (!control.add(*bytes, error)) {
+      error = path->string() + ": " + error;
+      return std::nullopt;
+    }
+  }
+  return control;
+}
+
+std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error) {
+  std::optional<std::string> bytes = ReadBounded(path, error);
+  if (!bytes) return std::nullopt;
+  auto font = FigFont::Read(std::move(*bytes), error);
   if (!font) error = path.string() + ": " + error;
   return font;
 }

@@ -23,6 +23,12 @@ bool NamesFigletFile(const std::string& font);
 std::optional<std::filesystem::path> FindFigletFont(const std::string& font,
                                                     const std::vector<std::string>& folders);
 
+// Reads the control files of figlet's -C in order: each a path, or NAME or NAME.flc in the
+// folders in turn; zipped or not. Errors name the file and the line.
+std::optional<FigControl> LoadFigletControl(const std::vector<std::string>& names,
+                                            const std::vector<std::string>& folders,
+                                            std::string& error);
+
 // Reads and checks a font file; errors name the file and the line.
 std::optional<FigFont> LoadFigletFont(const std::filesystem::path& path, std::string& error);
 

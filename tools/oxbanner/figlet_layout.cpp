@@ -1,6 +1,8 @@
 #include "tools/oxbanner/figlet_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <ostream>
 
 #include "platform/core/cp437.h"
@@ -124,7 +126,8 @@ class FigletDrawing {
                      : options.justify),
         line_(static_cast<size_t>(font.height())),
         empty_(static_cast<size_t>(font.height())),
-        shapes_(kByteCodes) {}
+        shapes_(kByteCodes),
+        control_(options.control) {}
 
   std::string run(std::string_view text) {
     // After a break the spaces that caused it are dropped, and so is a line end right there.
@@ -141,8 +144,12 @@ class FigletDrawing {
     out_.reserve(stream_ != nullptr
                      ? kStreamBlock + kStreamBlock / 2
                      : std::min(kMaxReserved, text.size() * line_.size() * kReservedColumns + 1));
-    for (char byte : text) {
-      char32_t c = static_cast<unsigned char>(byte);
+    const FigControl bytes;
+    FigControl::Reader reader(control_ != nullptr ? *control_ : bytes, text);
+    FigCode code = 0;
+    while (reader.next(code)) {
+      // A negative code (a translation may reach one) keeps its bits, clear of the specials.
+      char32_t c = static_cast<char32_t>(code);
       if (c == U' ' || c == U'\t') {
         c = kSpace;
       } else if (c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f') {
@@ -191,11 +198,12 @@ class FigletDrawing {
   }
 
  private:
-  // Makes the character of this code (a byte of the text) the one being added.
+  // Makes the character of this code (a byte of the text, or what -C made of it) the one being
+  // added.
   void select(char32_t code) {
-    Shape& shape = shapes_[code];
+    Shape& shape = code < kByteCodes ? shapes_[code] : far_shapes_[code];
     if (shape.glyph == nullptr) {
-      const FigGlyph* g = font_.glyph(static_cast<long>(code));
+      const FigGlyph* g = font_.glyph(static_cast<int32_t>(code));
       if (g == nullptr) g = font_.glyph(kMissingCode);
       shape.glyph = g != nullptr ? g : &empty_;
       for (const std::u32string& row : *shape.glyph) shape.lengths.push_back(Length(row));
@@ -372,7 +380,9 @@ class FigletDrawing {
     const FigGlyph* glyph = nullptr;
     std::vector<size_t> lengths;
   };
-  std::vector<Shape> shapes_;
+  std::vector<Shape> shapes_;             // by byte
+  std::map<char32_t, Shape> far_shapes_;  // the codes beyond a byte
+  const FigControl* control_;
   const size_t* glyph_length_ = nullptr;  // of the selected character's rows
   struct {
     std::vector<CRow> rows;
@@ -431,7 +441,7 @@ class ToiletDrawing {
 
  private:
   void add(char32_t c) {
-    const FigGlyph* found = font_.glyph(static_cast<long>(c));
+    const FigGlyph* found = font_.glyph(static_cast<int32_t>(c));
     if (found == nullptr) return;
     // The character in cells: a wide character takes two.
     FigGlyph glyph;
@@ -577,7 +587,10 @@ std::string DrawToiletLines(const FigFont& font, std::string_view text, const Fi
                             std::ostream* stream) {
   std::string out;
   ToiletDrawing drawing(font, options);
-  const std::u32string all = DecodeText(text);
+  std::u32string all = DecodeText(text);
+  if (options.control != nullptr) {
+    for (char32_t& c : all) c = static_cast<char32_t>(options.control->translate(c));
+  }
   size_t start = 0;
   while (start <= all.size()) {
     size_t end = all.find(U'\n', start);

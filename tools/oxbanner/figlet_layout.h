@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/oxbanner/figlet_control.h"
 #include "tools/oxbanner/figlet_font.h"
 
 namespace oxbanner {
@@ -30,6 +31,8 @@ struct FigOptions {
   int width = 80;
   FigJustify justify = FigJustify::kFont;
   FigLayout layout = FigLayout::kFont;
+  // figlet's -C: how the text becomes codes, and what they are translated to (none: bytes).
+  const FigControl* control = nullptr;
 };
 
 // Each drawing is the picture as the terminal gets it: UTF-8 rows, each ended by a line feed.

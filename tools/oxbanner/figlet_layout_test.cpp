@@ -315,6 +315,79 @@ TEST(FigletFontReader, ControlCharactersInAFontNeverReachTheTerminal) {
   EXPECT_EQ(Draw(*f, "QH"), "?]2;pwn??h \n");
 }
 
+// Control files of our own, each command alone, on a font whose characters draw themselves
+// and whose code-tagged ones draw their names.
+TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
+  std::string tiny = TinyFont(0, {});
+  for (int i = 0; i < 7; ++i) tiny += "@\n";  // the German letters, empty
+  tiny += "0x0391\n<Alpha>@\n128\n<128>@\n-252\n<m252>@\n0\n<missing>@\n";
+  std::string error;
+  const auto font = FigFont::Read(tiny, error);
+  ASSERT_TRUE(font) << error;
+  const struct Case {
+    std::vector<std::string> files;
+    std::string text, drawn;
+  } cases[] = {
+      {{"t a-c x-z\nt \\  _\n65 66\n"}, "abc A", "xyz_B"},
+      {{"t a-c x\n"}, "abc", "xyz"},                       // the range's start is enough
+      {{"t a b\nt b c\n"}, "ab", "bc"},                    // the first rule that fits
+      {{"t a b\nf\nt b c\n"}, "ab", "cc"},                 // a new stage after f
+      {{"t a b\n", "t b c\n"}, "a", "c"},                  // and in the next file
+      {{"# comment\nq what\n\\0x41 \\0x42\n"}, "A", "A"},  // lines without a command
+      {{"t \\e E\nt \\0x61 \\-252\n"},
+       "\x1b"
+       "a",
+       "E<m252>"},  // escapes and codes
+      {{"u\n"}, "\xce\x91", "<Alpha>"},
+      {{"u\n"}, "\x80y", "<128>y"},              // a sequence that starts wrong
+      {{"u\n"}, "\xc3x", "<missing>"},           // the byte after a lead is taken whatever it is
+      {{}, "\xce\x91", "<missing><missing>"},    // without u, bytes
+      {{"h\n"}, "~~a~xb~{\x01\x02~}c", "~ab<missing>c"},  // HZ: two-byte codes between ~{ and ~}
+      {{"b\n"}, "a\x81\x40" "b", "a<missing>b"},  // DBCS: a high byte starts a pair
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FigControl control;
+    for (const std::string& file : c.files) ASSERT_TRUE(control.add(file, error)) << error;
+    EXPECT_EQ(Draw(*font, c.text, {.width = 200, .control = &control}), c.drawn + "\n");
+  }
+  const struct Refused {
+    std::string file, error;
+  } refused[] = {
+      {"t a\n", "line 1: 't' needs what the character becomes"},
+      {"flc2a\nt\n", "line 2: 't' needs a character or a range"},
+      {"t z-a A\n", "line 1: a range that runs backwards"},
+      {"65\n", "line 1: a code needs what it becomes"},
+      {"g0 94 B\n", "line 1: ISO 2022 character sets ('g') are not read"},
+  };
+  for (const Refused& r : refused) {
+    FigControl control;
+    EXPECT_FALSE(control.add(r.file, error));
+    EXPECT_EQ(error, r.error);
+  }
+}
+
+// Debian's control files (all but jis0201, whose ISO 2022 sets are not read) against figlet.
+TEST(FigletControl, DrawsAsFigletWithDebiansControlFiles) {
+  if (!Output({"figlet", "-v"})) GTEST_SKIP() << "figlet";
+  const std::string text = "Hello, World! \xc4\xd6 \xc3\x84\xc3\x96 \xd0\x9f\xd1\x80\xd0\xb8";
+  const FigFont font = Load(kDebianFonts / "standard.flf");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kDebianFonts)) {
+    if (entry.path().extension() != ".flc" || entry.path().stem() == "jis0201") continue;
+    ++files;
+    std::string error;
+    const auto control = LoadFigletControl({entry.path().string()}, {}, error);
+    ASSERT_TRUE(control) << error;
+    const auto expected =
+        Output({"figlet", "-f", "standard", "-C", entry.path().string(), "-w", "1000", text});
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(Draw(font, text, {.width = 1000, .control = &*control}), *expected)
+        << entry.path().filename();
+  }
+  EXPECT_GT(files, 0);
+}
+
 // The command line: what a figlet user types.
 class FigletCommand : public ZippedFonts {
  protected:

@@ -390,4 +390,10 @@ bool InputIsTerminal() {
   return isatty(STDIN_FILENO) != 0;
 }
 
+std::optional<TerminalSize> OutputTerminalSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return std::nullopt;
+  return TerminalSize{ws.ws_col, ws.ws_row};
+}
+
 }  // namespace term

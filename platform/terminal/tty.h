@@ -16,6 +16,8 @@ struct TerminalSize {
 
 // Standard input is a terminal (not a pipe or a file).
 bool InputIsTerminal();
+// The size of the terminal standard output goes to; none for a pipe or a file.
+std::optional<TerminalSize> OutputTerminalSize();
 
 class Tty {
  public:

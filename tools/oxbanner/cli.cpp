@@ -29,8 +29,9 @@ namespace {
 
 constexpr std::string_view kName = "oxbanner";
 constexpr std::string_view kSynopsis =
-    "[-l LIBRARY] [-f FONT] [-d DIR] [-C CONTROL] [-o FILE] [-w WIDTH] [-c|-r|-x]\n"
-    "                [-k|-S|-W] [--plain] [--utf8] [--quiet] [--] [TEXT...]\n"
+    "[-l LIBRARY] [-f FONT] [-d DIR] [-C CONTROL] [-o FILE] [-w WIDTH|-t]\n"
+    "                [-c|-r|-x] [-k|-S|-W] [-L|-R|-X] [-p|-n] [--plain] [--utf8] [--quiet]\n"
+    "                [--] [TEXT...]\n"
     "       oxbanner --list [-l LIBRARY]\n"
     "       oxbanner --gallery [-l LIBRARY | -d DIR] [-o FILE] [-w WIDTH] [TEXT...]\n"
     "       oxbanner --import-figlet FONT.flf|FONT.tlf -l LIBRARY [--name NAME]\n"
@@ -48,6 +49,9 @@ constexpr std::string_view kHelp =
     "  -c, -r, -x           FIGlet fonts: centre, flush right, or the font's own side\n"
     "  -k, -S, -W           FIGlet fonts: kerning, smushing, or full width instead of the\n"
     "                       font's layout\n"
+    "  -L, -R, -X           FIGlet fonts: left to right, right to left, or the font's way\n"
+    "  -p, -n               FIGlet fonts: paragraphs (a line end followed by text is a space),\n"
+    "                       or every line end a line end (the default)\n"
     "  -C CONTROL           a FIGlet control file (.flc, by path or by name in the -d folders\n"
     "                       and /usr/share/figlet), as figlet's -C: utf8 reads a FIGlet font's\n"
     "                       text as UTF-8, upper makes capitals; several act in turn\n"
@@ -55,6 +59,7 @@ constexpr std::string_view kHelp =
     "                       SAUCE), .bin (160 bytes a row), .txt (code page 437, or UTF-8 with\n"
     "                       --utf8), .html (a web page) or .png (drawn by libansilove)\n"
     "  -w WIDTH             wrap words to lines of at most WIDTH columns (default 80, 0: never)\n"
+    "  -t                   the terminal's width (80 when the output is no terminal)\n"
     "  --plain              no colours on the terminal\n"
     "  --utf8               .txt files in UTF-8\n"
     "  --quiet              no warnings\n"
@@ -717,6 +722,15 @@ int RunBanner(const std::vector<std::string>& args, const std::filesystem::path&
       o.figlet.justify = a == "-c"   ? FigJustify::kCenter
                          : a == "-r" ? FigJustify::kRight
                                      : FigJustify::kFont;
+    } else if (a == "-t") {
+      // As figlet: the terminal's width, or the usual one when there is no terminal.
+      o.width = streams.out_columns > 0 ? streams.out_columns : kDefaultWidth;
+    } else if (a == "-L" || a == "-R" || a == "-X") {
+      o.figlet.direction = a == "-L"   ? FigDirection::kLeftToRight
+                           : a == "-R" ? FigDirection::kRightToLeft
+                                       : FigDirection::kFont;
+    } else if (a == "-p" || a == "-n") {
+      o.figlet.paragraphs = a == "-p";
     } else if (a == "-k" || a == "-S" || a == "-W") {
       o.figlet.layout = a == "-k"   ? FigLayout::kKerning
                         : a == "-S" ? FigLayout::kSmushing

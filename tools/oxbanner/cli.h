@@ -13,6 +13,7 @@ struct Streams {
   std::ostream& err;
   std::istream& in;             // the text when none is given on the command line
   bool in_is_terminal = false;  // then there is no text to read from `in`
+  int out_columns = 0;          // of the terminal `out` goes to (0: none)
 };
 
 // Runs the command with its arguments (without the program name). `demo_library` is the

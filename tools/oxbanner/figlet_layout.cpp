@@ -38,6 +38,10 @@ void AppendShown(std::string& out, char32_t c) {
 }
 
 // Membership as figlet tests it, where the end of a string also counts as found.
+bool IsBlankOrLineEnd(FigCode c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 bool In(std::u32string_view set, char32_t c) {
   return c == kEnd || set.find(c) != std::u32string_view::npos;
 }
@@ -117,7 +121,9 @@ class FigletDrawing {
       : stream_(stream),
         font_(font),
         mode_(EffectiveMode(font, options.layout)),
-        rtl_(font.rightToLeft()),
+        rtl_(options.direction == FigDirection::kFont
+                 ? font.rightToLeft()
+                 : options.direction == FigDirection::kRightToLeft),
         width_(options.width),
         limit_(options.width - 1),
         typed_limit_(options.width * kTypedPerColumn + kTypedExtra),
@@ -127,7 +133,8 @@ class FigletDrawing {
         line_(static_cast<size_t>(font.height())),
         empty_(static_cast<size_t>(font.height())),
         shapes_(kByteCodes),
-        control_(options.control) {}
+        control_(options.control),
+        paragraphs_(options.paragraphs) {}
 
   std::string run(std::string_view text) {
     // After a break the spaces that caused it are dropped, and so is a line end right there.
@@ -146,8 +153,18 @@ class FigletDrawing {
                      : std::min(kMaxReserved, text.size() * line_.size() * kReservedColumns + 1));
     const FigControl bytes;
     FigControl::Reader reader(control_ != nullptr ? *control_ : bytes, text);
-    FigCode code = 0;
-    while (reader.next(code)) {
+    FigCode code = 0, next = 0;
+    bool more = reader.next(next);
+    bool after_line_end = false;
+    while (more) {
+      code = next;
+      more = reader.next(next);
+      if (paragraphs_ && code == '\n') {
+        if (!after_line_end && !(more && IsBlankOrLineEnd(next))) code = ' ';
+        after_line_end = code == '\n';
+      } else {
+        after_line_end = false;
+      }
       // A negative code (a translation may reach one) keeps its bits, clear of the specials.
       char32_t c = static_cast<char32_t>(code);
       if (c == U' ' || c == U'\t') {
@@ -383,6 +400,7 @@ class FigletDrawing {
   std::vector<Shape> shapes_;             // by byte
   std::map<char32_t, Shape> far_shapes_;  // the codes beyond a byte
   const FigControl* control_;
+  const bool paragraphs_;
   const size_t* glyph_length_ = nullptr;  // of the selected character's rows
   struct {
     std::vector<CRow> rows;
@@ -590,6 +608,18 @@ std::string DrawToiletLines(const FigFont& font, std::string_view text, const Fi
   std::u32string all = DecodeText(text);
   if (options.control != nullptr) {
     for (char32_t& c : all) c = static_cast<char32_t>(options.control->translate(c));
+  }
+  if (options.paragraphs) {
+    bool after_line_end = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] != U'\n') {
+        after_line_end = false;
+        continue;
+      }
+      const bool blank_next = i + 1 < all.size() && IsBlankOrLineEnd(all[i + 1]);
+      if (!after_line_end && !blank_next) all[i] = U' ';
+      after_line_end = all[i] == U'\n';
+    }
   }
   size_t start = 0;
   while (start <= all.size()) {

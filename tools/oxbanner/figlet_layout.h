@@ -24,6 +24,8 @@ inline constexpr int kFigKerning = 64;
 inline constexpr int kFigSmushing = 128;
 
 enum class FigJustify { kFont, kLeft, kCenter, kRight };
+// The font's own direction, or what figlet's -L and -R ask for.
+enum class FigDirection { kFont, kLeftToRight, kRightToLeft };
 // The font's own layout, or what figlet's -W, -k and -S ask for.
 enum class FigLayout { kFont, kFullWidth, kKerning, kSmushing };
 
@@ -31,6 +33,10 @@ struct FigOptions {
   int width = 80;
   FigJustify justify = FigJustify::kFont;
   FigLayout layout = FigLayout::kFont;
+  FigDirection direction = FigDirection::kFont;  // FIGlet fonts; toilet has no such choice
+  // figlet's -p: a line end is a space unless a blank, a tab or another line end comes next,
+  // or one came just before; a paragraph is then wrapped as one line.
+  bool paragraphs = false;
   // figlet's -C: how the text becomes codes, and what they are translated to (none: bytes).
   const FigControl* control = nullptr;
 };

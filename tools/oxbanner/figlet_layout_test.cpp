@@ -122,9 +122,12 @@ TEST(FigletFonts, JustifyAndLayoutOptionsActAsFigletOptions) {
       {"standard", {.layout = FigLayout::kFullWidth}, "-W"},
       {"slant", {.layout = FigLayout::kSmushing}, "-S"},
       {"block", {.layout = FigLayout::kSmushing}, "-S"},
+      {"standard", {.direction = FigDirection::kRightToLeft}, "-R"},
+      {"ivrit", {.direction = FigDirection::kLeftToRight}, "-L"},
+      {"standard", {.paragraphs = true}, "-p"},
   };
   for (const Case& c : cases) {
-    const std::string text = "Sm(u)sh [it] /\\ <> _|_ over a line";
+    const std::string text = "Sm(u)sh [it] /\\ <>\n_|_ over a line\n\n\tend";
     const auto expected = Output({"figlet", "-f", c.font, "-w", "40", c.flag, text});
     ASSERT_TRUE(expected);
     FigOptions options = c.options;
@@ -339,11 +342,14 @@ TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
        "a",
        "E<m252>"},  // escapes and codes
       {{"u\n"}, "\xce\x91", "<Alpha>"},
-      {{"u\n"}, "\x80y", "<128>y"},              // a sequence that starts wrong
-      {{"u\n"}, "\xc3x", "<missing>"},           // the byte after a lead is taken whatever it is
-      {{}, "\xce\x91", "<missing><missing>"},    // without u, bytes
+      {{"u\n"}, "\x80y", "<128>y"},            // a sequence that starts wrong
+      {{"u\n"}, "\xc3x", "<missing>"},         // the byte after a lead is taken whatever it is
+      {{}, "\xce\x91", "<missing><missing>"},  // without u, bytes
       {{"h\n"}, "~~a~xb~{\x01\x02~}c", "~ab<missing>c"},  // HZ: two-byte codes between ~{ and ~}
-      {{"b\n"}, "a\x81\x40" "b", "a<missing>b"},  // DBCS: a high byte starts a pair
+      {{"b\n"},
+       "a\x81\x40"
+       "b",
+       "a<missing>b"},  // DBCS: a high byte starts a pair
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -391,11 +397,12 @@ TEST(FigletControl, DrawsAsFigletWithDebiansControlFiles) {
 // The command line: what a figlet user types.
 class FigletCommand : public ZippedFonts {
  protected:
-  int run(std::vector<std::string> args, const std::string& input, bool terminal = false) {
+  int run(std::vector<std::string> args, const std::string& input, bool terminal = false,
+          int columns = 0) {
     out_.str("");
     err_.str("");
     std::istringstream in(input);
-    return RunBanner(args, dir_ / "none.oxf", {out_, err_, in, terminal});
+    return RunBanner(args, dir_ / "none.oxf", {out_, err_, in, terminal, columns});
   }
   std::ostringstream out_, err_;
 };
@@ -411,6 +418,15 @@ TEST_F(FigletCommand, FindsFontsByFileAndByNameInFolders) {
   EXPECT_EQ(run({"-f", (dir_ / "bad.flf").string(), "H"}, ""), 1);
   EXPECT_EQ(err_.str(), "oxbanner: " + (dir_ / "bad.flf").string() +
                             ": line 1: height 0 is out of range (1 to 1000)\n");
+}
+
+TEST_F(FigletCommand, TakesTheTerminalsWidthWithT) {
+  std::ofstream(dir_ / "tiny.flf") << TinyFont(0, {});
+  const std::string font = (dir_ / "tiny.flf").string();
+  EXPECT_EQ(run({"-f", font, "-t", "ab cd"}, "", false, 4), 0);
+  EXPECT_EQ(out_.str(), "ab\ncd\n");
+  EXPECT_EQ(run({"-f", font, "-t", "ab cd"}, "", false, 0), 0);  // no terminal: 80 columns
+  EXPECT_EQ(out_.str(), "ab cd\n");
 }
 
 TEST_F(FigletCommand, TextComesFromArgumentsOrStandardInputLineByLine) {

@@ -14,5 +14,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path demo =
       self.parent_path().parent_path() / "share" / "oxbanner" / "demo.oxf";
   std::vector<std::string> args(argv + 1, argv + argc);
-  return oxbanner::RunBanner(args, demo, {std::cout, std::cerr, std::cin, term::InputIsTerminal()});
+  const auto terminal = term::OutputTerminalSize();
+  return oxbanner::RunBanner(
+      args, demo,
+      {std::cout, std::cerr, std::cin, term::InputIsTerminal(), terminal ? terminal->columns : 0});
 }

@@ -1,8 +1,9 @@
 #include "tools/oxbanner/figlet_control.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+
+#include "tools/oxbanner/figlet_font.h"
 
 namespace oxbanner {
 
@@ -23,23 +24,10 @@ void SkipBlanks(std::string_view s, size_t& p) {
   while (p < s.size() && IsBlank(s[p])) ++p;
 }
 
-// A number as code tags write it: decimal, 0x hexadecimal or 0 octal, with an optional sign.
 bool ReadCode(std::string_view s, size_t& p, FigCode& code) {
-  bool negative = false;
-  if (p < s.size() && (s[p] == '-' || s[p] == '+')) negative = s[p++] == '-';
-  int base = 10;
-  if (p + 1 < s.size() && s[p] == '0' && (s[p + 1] == 'x' || s[p + 1] == 'X')) {
-    base = 16;
-    p += 2;
-  } else if (p < s.size() && s[p] == '0') {
-    base = 8;
-  }
-  unsigned long magnitude = 0;
-  const auto [end, ec] = std::from_chars(s.data() + p, s.data() + s.size(), magnitude, base);
-  if (ec != std::errc() || magnitude > 0x7FFFFFFFul) return false;
-  p = static_cast<size_t>(end - s.data());
-  code = negative ? -static_cast<FigCode>(magnitude) : static_cast<FigCode>(magnitude);
-  return true;
+  const size_t used = ReadFigNumber(s.substr(p), code);
+  p += used;
+  return used > 0;
 }
 
 // One character of a t command: a byte standing for itself (Latin-1), or a backslash with a

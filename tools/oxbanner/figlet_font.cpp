@@ -62,7 +62,19 @@ class LineReader {
 
 // A whole number as C's %i reads it: blanks, a sign, then decimal, 0x hexadecimal or 0 octal.
 // Returns the characters used, 0 when there is no number.
-size_t ReadNumber(std::string_view s, long& value) {
+
+std::string CodeName(long code) {
+  if (code > 32 && code < 127) return std::string("'") + static_cast<char>(code) + "'";
+  return code == 32 ? "space" : "code " + std::to_string(code);
+}
+
+std::string At(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+size_t ReadFigNumber(std::string_view s, long& value) {
   size_t p = 0;
   while (p < s.size() && IsAsciiSpace(static_cast<unsigned char>(s[p]))) ++p;
   bool negative = false;
@@ -80,17 +92,6 @@ size_t ReadNumber(std::string_view s, long& value) {
   value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
   return static_cast<size_t>(end - s.data());
 }
-
-std::string CodeName(long code) {
-  if (code > 32 && code < 127) return std::string("'") + static_cast<char>(code) + "'";
-  return code == 32 ? "space" : "code " + std::to_string(code);
-}
-
-std::string At(int line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
-}
-
-}  // namespace
 
 std::u32string DecodeText(std::string_view line) {
   std::u32string out;
@@ -182,7 +183,7 @@ std::optional<FigFont> FigFont::Read(std::string bytes, std::string& error) {
   std::vector<long> numbers;
   while (numbers.size() < 7) {
     long value = 0;
-    const size_t used = ReadNumber(rest, value);
+    const size_t used = ReadFigNumber(rest, value);
     if (used == 0) break;
     numbers.push_back(value);
     rest.remove_prefix(used);
@@ -276,7 +277,7 @@ std::optional<FigFont> FigFont::Read(std::string bytes, std::string& error) {
   while (!lines.atEnd() && !lines.restIsBlank()) {
     lines.next(line);
     long tag = 0;
-    if (ReadNumber(line, tag) == 0) {
+    if (ReadFigNumber(line, tag) == 0) {
       error = At(lines.number(), "a code tag that is not a number");
       return std::nullopt;
     }

@@ -63,6 +63,10 @@ class FigFont {
   mutable std::map<long, FigGlyph> decoded_;
 };
 
+// A number as FIGlet files write codes, after any blanks: decimal, 0x hexadecimal or 0 octal,
+// with an optional sign. The characters it took, 0 for none.
+size_t ReadFigNumber(std::string_view s, long& value);
+
 // UTF-8 text as code points; text that is not UTF-8 is read as Latin-1, byte for byte, as
 // figlet reads its older fonts.
 std::u32string DecodeText(std::string_view text);

@@ -22,6 +22,7 @@ constexpr char32_t kFirstRequired = 32;
 constexpr char32_t kLastRequired = 126;
 // After '~' every font holds these seven German letters, in this order.
 constexpr std::array<long, 7> kGermanCodes = {196, 214, 220, 228, 246, 252, 223};
+constexpr char32_t kLastCodePoint = 0x10FFFF;
 // DEL and the C1 controls run from here to the first printable Latin-1 character.
 constexpr char32_t kDelete = 0x7F;
 constexpr char32_t kFirstPrintableLatin1 = 0xA0;
@@ -110,6 +111,8 @@ std::u32string DecodeText(std::string_view line) {
       valid = (n & 0xC0) == 0x80;
       c = (c << 6) | (n & 0x3F);
     }
+    // F4h 90h on and F5h-F7h leads reach past the last code point Unicode has.
+    if (c > kLastCodePoint) valid = false;
     if (!valid) {
       out.clear();
       for (char ch : line) out += static_cast<char32_t>(static_cast<uint8_t>(ch));

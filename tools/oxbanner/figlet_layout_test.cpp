@@ -318,6 +318,19 @@ TEST(FigletFontReader, ControlCharactersInAFontNeverReachTheTerminal) {
   EXPECT_EQ(Draw(*f, "QH"), "?]2;pwn??h \n");
 }
 
+TEST(FigletText, IsUtf8OrElseLatin1ByteForByte) {
+  const struct {
+    std::string text;
+    std::u32string read;
+  } cases[] = {
+      {"A\xc3\xa9\xe2\x98\x83", U"A\u00e9\u2603"},
+      {"\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
+      {"\xf4\x90\x80\x80", U"\u00f4\u0090\u0080\u0080"},  // past the last code point
+      {"\xe9t\xe9", U"\u00e9t\u00e9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeText(c.text), c.read) << c.text;
+}
+
 // Control files of our own, each command alone, on a font whose characters draw themselves
 // and whose code-tagged ones draw their names.
 TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {

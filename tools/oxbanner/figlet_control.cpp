@@ -15,6 +15,13 @@ constexpr FigCode kPastTheEnd = -1;  // a byte the text does not have
 constexpr uint8_t kHzShift = '~';    // HZ's ~{ and ~} switch two-byte mode
 constexpr int kTwoByteShift = 8;     // a two-byte code: first byte * 256 + second
 constexpr FigCode kByte = 0xFF;
+// ISO 2022: the control bytes that switch sets, the halves, and the sets named by default.
+constexpr FigCode kEscape = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
+constexpr FigCode kSingleShift2 = 0x8E, kSingleShift3 = 0x8F;
+constexpr FigCode kFirstLeft = 33, kLastLeft = 126, kFirstRight = 160, kHighBit = 128;
+constexpr FigCode kAscii = 'B', kLatin1Upper = 'A';
+constexpr int kPlaneShift = 16;        // a set's codes: 65536 * its letter + the character
+constexpr FigCode kUnknownEscape = 0;  // drawn as the font's missing character
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -104,8 +111,11 @@ bool FigControl::add(std::string_view file, std::string& error) {
       case 'b':
         input_ = Input::kDbcs;
         break;
-      case 'g':
-        return refuse("ISO 2022 character sets ('g') are not read");
+      case 'g': {
+        std::string why;
+        if (!addIso2022(line.substr(1), why)) return refuse(why);
+        break;
+      }
       default:
         if ((command >= '0' && command <= '9') || command == '-') {
           // "number number", as the Unicode Consortium's tables write a mapping.
@@ -119,6 +129,38 @@ bool FigControl::add(std::string_view file, std::string& error) {
         break;
     }
   }
+  return true;
+}
+
+// "g 0-3 94|96|94x94 [D]" sets up one of G0-G3; "g L|R 0-3" gives a half its set. Blanks may
+// stand anywhere.
+bool FigControl::addIso2022(std::string_view command, std::string& why) {
+  std::string packed;
+  for (char c : command) {
+    if (!IsBlank(c)) packed += c;
+  }
+  why = "'g' takes 0-3 and 94, 96 or 94x94 (and a set's letter), or L or R and 0-3";
+  if (packed.size() < 2) return false;
+  const char what = packed[0];
+  if (what == 'L' || what == 'R') {
+    if (packed.size() != 2 || packed[1] < '0' || packed[1] > '3') return false;
+    (what == 'L' ? iso_.left : iso_.right) = packed[1] - '0';
+    return true;
+  }
+  if (what < '0' || what > '3') return false;
+  std::string_view rest = std::string_view(packed).substr(1);
+  Iso2022Sets::Size size;
+  if (rest.starts_with("94x94")) {
+    size = Iso2022Sets::Size::k94x94;
+    rest.remove_prefix(5);
+  } else if (rest.starts_with("94") || rest.starts_with("96")) {
+    size = rest[1] == '4' ? Iso2022Sets::Size::k94 : Iso2022Sets::Size::k96;
+    rest.remove_prefix(2);
+  } else {
+    return false;
+  }
+  if (rest.size() > 1) return false;
+  iso_.g[what - '0'] = {size, rest.empty() ? 0 : static_cast<unsigned char>(rest[0])};
   return true;
 }
 
@@ -138,20 +180,110 @@ FigCode FigControl::Reader::byteAt(size_t at) const {
   return at < text_.size() ? static_cast<unsigned char>(text_[at]) : kPastTheEnd;
 }
 
-bool FigControl::Reader::next(FigCode& code) {
-  // Takes the byte after the one just read, whatever it is, as figlet does.
-  const auto take = [&] {
-    const FigCode b = byteAt(pos_);
-    if (pos_ < text_.size()) ++pos_;
-    return b;
+FigCode FigControl::Reader::take() {
+  const FigCode b = byteAt(pos_);
+  if (pos_ < text_.size()) ++pos_;
+  return b;
+}
+
+bool FigControl::Reader::escape(FigCode& code, bool& ended) {
+  using Size = Iso2022Sets::Size;
+  const auto designate = [&](int set, Size size) {
+    const FigCode d = take();
+    if (d == kPastTheEnd) {
+      ended = true;  // a designation cut off by the end is dropped with it
+    } else {
+      iso_.g[static_cast<size_t>(set)] = {size, d};
+    }
+    return true;
   };
+  // ( ) * + name 94-character sets for G0-G3, - . / 96-character ones for G1-G3.
+  constexpr std::string_view kSets94 = "()*+", kSets96 = "-./";
+  const FigCode b = take();
+  if (b == kPastTheEnd) return false;
+  const auto c = static_cast<char>(b);
+  if (const size_t at = kSets94.find(c); at != std::string_view::npos) {
+    return designate(static_cast<int>(at), Size::k94);
+  }
+  if (const size_t at = kSets96.find(c); at != std::string_view::npos) {
+    return designate(static_cast<int>(at) + 1, Size::k96);
+  }
+  switch (c) {
+    case '$': {
+      // ESC $ D is G0 (the old form); ESC $ ( D and the others name G0-G3.
+      const FigCode next = take();
+      if (next == kPastTheEnd) return false;
+      const size_t at = kSets94.find(static_cast<char>(next));
+      if (at == std::string_view::npos) {
+        iso_.g[0] = {Size::k94x94, next};
+        return true;
+      }
+      return designate(static_cast<int>(at), Size::k94x94);
+    }
+    case 'n':
+    case 'o':
+      iso_.left = c == 'n' ? 2 : 3;
+      return true;
+    case '~':
+    case '}':
+    case '|':
+      iso_.right = c == '~' ? 1 : c == '}' ? 2 : 3;
+      return true;
+    case 'N':
+    case 'O':
+      single_shift_ = c == 'N' ? 2 : 3;
+      return true;
+    default:
+      break;
+  }
+  code = kUnknownEscape;
+  return false;
+}
+
+bool FigControl::Reader::next(FigCode& code) {
   for (;;) {
     if (pos_ >= text_.size()) return false;
     const auto first = static_cast<unsigned char>(text_[pos_++]);
     code = first;
     switch (control_.input_) {
-      case Input::kBytes:
+      case Input::kIso2022: {
+        using Size = Iso2022Sets::Size;
+        if (first == kEscape) {
+          bool ended = false;
+          code = kUnknownEscape;
+          if (escape(code, ended)) {
+            if (ended) return false;
+            continue;
+          }
+          break;
+        }
+        if (first == kShiftOut || first == kShiftIn) {
+          iso_.left = first == kShiftOut ? 1 : 0;
+          continue;
+        }
+        if (first == kSingleShift2 || first == kSingleShift3) {
+          single_shift_ = first == kSingleShift2 ? 2 : 3;
+          continue;
+        }
+        const bool left = first >= kFirstLeft && first <= kLastLeft;
+        if (!left && first < kFirstRight) break;
+        const int which = single_shift_ >= 0 ? single_shift_ : left ? iso_.left : iso_.right;
+        single_shift_ = -1;
+        const Iso2022Sets::Set& set = iso_.g[static_cast<size_t>(which)];
+        const FigCode plane = set.designator << kPlaneShift;
+        if (set.size == Size::k94x94) {
+          const FigCode second = take();
+          if (second == kPastTheEnd) return false;
+          code = (first << kTwoByteShift) + second + plane;
+        } else if (set.size == Size::k94) {
+          code = (first >= kFirstRight ? first - kHighBit : first) +
+                 (set.designator == kAscii ? 0 : plane);
+        } else {
+          code = (first < kHighBit ? first + kHighBit : first) +
+                 (set.designator == kLatin1Upper ? 0 : plane);
+        }
         break;
+      }
       case Input::kUtf8: {
         // The lead byte says how many follow.
         const int extra = first < 0x80   ? 0

@@ -44,8 +44,9 @@ struct FigOptions {
 // Each drawing is the picture as the terminal gets it: UTF-8 rows, each ended by a line feed.
 // The rows are written straight into that text, since a long text draws many of them.
 
-// Text as figlet reads it: every byte is a character code; tabs are spaces, other line ends
-// break the line.
+// Text as figlet reads it: every byte is a character code (ISO 2022's escape sequences
+// switching sets, unless a control file says otherwise); tabs are spaces, other line ends break
+// the line.
 std::string DrawFiglet(const FigFont& font, std::string_view text, const FigOptions& options);
 
 // Text as toilet reads it: UTF-8; each line drawn on its own, its rows padded to the widest.

@@ -337,6 +337,7 @@ TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
   std::string tiny = TinyFont(0, {});
   for (int i = 0; i < 7; ++i) tiny += "@\n";  // the German letters, empty
   tiny += "0x0391\n<Alpha>@\n128\n<128>@\n-252\n<m252>@\n0\n<missing>@\n";
+  tiny += "0x4A0062\n<J62>@\n0x422121\n<B2121>@\n0x4C00C4\n<LC4>@\n";
   std::string error;
   const auto font = FigFont::Read(tiny, error);
   ASSERT_TRUE(font) << error;
@@ -350,10 +351,7 @@ TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
       {{"t a b\nf\nt b c\n"}, "ab", "cc"},                 // a new stage after f
       {{"t a b\n", "t b c\n"}, "a", "c"},                  // and in the next file
       {{"# comment\nq what\n\\0x41 \\0x42\n"}, "A", "A"},  // lines without a command
-      {{"t \\e E\nt \\0x61 \\-252\n"},
-       "\x1b"
-       "a",
-       "E<m252>"},  // escapes and codes
+      {{"t \\t T\nt \\0x61 \\-252\n"}, "\ta", "T<m252>"},  // escapes and codes
       {{"u\n"}, "\xce\x91", "<Alpha>"},
       {{"u\n"}, "\x80y", "<128>y"},            // a sequence that starts wrong
       {{"u\n"}, "\xc3x", "<missing>"},         // the byte after a lead is taken whatever it is
@@ -377,7 +375,8 @@ TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
       {"flc2a\nt\n", "line 2: 't' needs a character or a range"},
       {"t z-a A\n", "line 1: a range that runs backwards"},
       {"65\n", "line 1: a code needs what it becomes"},
-      {"g0 94 B\n", "line 1: ISO 2022 character sets ('g') are not read"},
+      {"g 4 94 B\n",
+       "line 1: 'g' takes 0-3 and 94, 96 or 94x94 (and a set's letter), or L or R and 0-3"},
   };
   for (const Refused& r : refused) {
     FigControl control;
@@ -386,14 +385,15 @@ TEST(FigletControl, TranslatesAndReadsTheTextAsItsCommandsSay) {
   }
 }
 
-// Debian's control files (all but jis0201, whose ISO 2022 sets are not read) against figlet.
+// Debian's control files against figlet.
 TEST(FigletControl, DrawsAsFigletWithDebiansControlFiles) {
   if (!Output({"figlet", "-v"})) GTEST_SKIP() << "figlet";
-  const std::string text = "Hello, World! \xc4\xd6 \xc3\x84\xc3\x96 \xd0\x9f\xd1\x80\xd0\xb8";
+  const std::string text =
+      "Hello, World! \xc4\xd6 \xc3\x84\xc3\x96 \xd0\x9f\xd1\x80\xd0\xb8 \x1b(J~\x1b(B~";
   const FigFont font = Load(kDebianFonts / "standard.flf");
   int files = 0;
   for (const auto& entry : fs::directory_iterator(kDebianFonts)) {
-    if (entry.path().extension() != ".flc" || entry.path().stem() == "jis0201") continue;
+    if (entry.path().extension() != ".flc") continue;
     ++files;
     std::string error;
     const auto control = LoadFigletControl({entry.path().string()}, {}, error);

@@ -100,16 +100,13 @@ bool FigControl::add(std::string_view file, std::string& error) {
         if (!stages_.back().empty()) stages_.emplace_back();
         break;
       case 'u':
-        input_ = Input::kUtf8;
-        break;
       case 'h':
-        input_ = Input::kHz;
-        break;
       case 'j':
-        input_ = Input::kShiftJis;
-        break;
       case 'b':
-        input_ = Input::kDbcs;
+        input_ = command == 'u'   ? Input::kUtf8
+                 : command == 'h' ? Input::kHz
+                 : command == 'j' ? Input::kShiftJis
+                                  : Input::kDbcs;
         break;
       case 'g': {
         std::string why;
@@ -176,31 +173,23 @@ FigCode FigControl::translate(FigCode code) const {
   return code;
 }
 
-FigCode FigControl::Reader::byteAt(size_t at) const {
-  return at < text_.size() ? static_cast<unsigned char>(text_[at]) : kPastTheEnd;
-}
-
 FigCode FigControl::Reader::take() {
-  const FigCode b = byteAt(pos_);
-  if (pos_ < text_.size()) ++pos_;
-  return b;
+  if (pos_ >= text_.size()) return kPastTheEnd;
+  return static_cast<unsigned char>(text_[pos_++]);
 }
 
-bool FigControl::Reader::escape(FigCode& code, bool& ended) {
+FigControl::Reader::Escape FigControl::Reader::escape() {
   using Size = Iso2022Sets::Size;
   const auto designate = [&](int set, Size size) {
     const FigCode d = take();
-    if (d == kPastTheEnd) {
-      ended = true;  // a designation cut off by the end is dropped with it
-    } else {
-      iso_.g[static_cast<size_t>(set)] = {size, d};
-    }
-    return true;
+    if (d == kPastTheEnd) return Escape::kCutOff;
+    iso_.g[static_cast<size_t>(set)] = {size, d};
+    return Escape::kTaken;
   };
   // ( ) * + name 94-character sets for G0-G3, - . / 96-character ones for G1-G3.
   constexpr std::string_view kSets94 = "()*+", kSets96 = "-./";
   const FigCode b = take();
-  if (b == kPastTheEnd) return false;
+  if (b == kPastTheEnd) return Escape::kUnknown;
   const auto c = static_cast<char>(b);
   if (const size_t at = kSets94.find(c); at != std::string_view::npos) {
     return designate(static_cast<int>(at), Size::k94);
@@ -212,32 +201,30 @@ bool FigControl::Reader::escape(FigCode& code, bool& ended) {
     case '$': {
       // ESC $ D is G0 (the old form); ESC $ ( D and the others name G0-G3.
       const FigCode next = take();
-      if (next == kPastTheEnd) return false;
+      if (next == kPastTheEnd) return Escape::kUnknown;
       const size_t at = kSets94.find(static_cast<char>(next));
       if (at == std::string_view::npos) {
         iso_.g[0] = {Size::k94x94, next};
-        return true;
+        return Escape::kTaken;
       }
       return designate(static_cast<int>(at), Size::k94x94);
     }
     case 'n':
     case 'o':
       iso_.left = c == 'n' ? 2 : 3;
-      return true;
+      return Escape::kTaken;
     case '~':
     case '}':
     case '|':
       iso_.right = c == '~' ? 1 : c == '}' ? 2 : 3;
-      return true;
+      return Escape::kTaken;
     case 'N':
     case 'O':
       single_shift_ = c == 'N' ? 2 : 3;
-      return true;
+      return Escape::kTaken;
     default:
-      break;
+      return Escape::kUnknown;
   }
-  code = kUnknownEscape;
-  return false;
 }
 
 bool FigControl::Reader::next(FigCode& code) {
@@ -249,12 +236,10 @@ bool FigControl::Reader::next(FigCode& code) {
       case Input::kIso2022: {
         using Size = Iso2022Sets::Size;
         if (first == kEscape) {
-          bool ended = false;
+          const Escape escaped = escape();
+          if (escaped == Escape::kCutOff) return false;
+          if (escaped == Escape::kTaken) continue;
           code = kUnknownEscape;
-          if (escape(code, ended)) {
-            if (ended) return false;
-            continue;
-          }
           break;
         }
         if (first == kShiftOut || first == kShiftIn) {

@@ -44,11 +44,11 @@ class FigControl {
     bool next(FigCode& code);
 
    private:
-    FigCode byteAt(size_t at) const;  // all ones past the end
-    FigCode take();                   // the next byte, whatever it is (-1 past the end)
-    // After ESC: a designation or a shift is taken and true returned; false leaves `code` as
-    // the character an unknown or cut-off sequence is drawn as.
-    bool escape(FigCode& code, bool& ended);
+    FigCode take();  // the next byte, whatever it is (-1 past the end)
+    // What followed an ESC: a designation or a shift, taken; one the text's end cut off, dropped
+    // with it; or something else, drawn as a character.
+    enum class Escape { kTaken, kCutOff, kUnknown };
+    Escape escape();
     const FigControl& control_;
     std::string_view text_;
     size_t pos_ = 0;

@@ -42,6 +42,20 @@ bool IsBlankOrLineEnd(FigCode c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// figlet's -p, one character at a time: a line end becomes a space unless a blank, a tab or
+// another line end comes next (`more` false: the text ends) or a kept line end came just before.
+class ParagraphJoiner {
+ public:
+  FigCode pass(FigCode c, bool more, FigCode next) {
+    if (c == '\n' && !after_line_end_ && !(more && IsBlankOrLineEnd(next))) c = ' ';
+    after_line_end_ = c == '\n';
+    return c;
+  }
+
+ private:
+  bool after_line_end_ = false;
+};
+
 bool In(std::u32string_view set, char32_t c) {
   return c == kEnd || set.find(c) != std::u32string_view::npos;
 }
@@ -155,16 +169,11 @@ class FigletDrawing {
     FigControl::Reader reader(control_ != nullptr ? *control_ : bytes, text);
     FigCode code = 0, next = 0;
     bool more = reader.next(next);
-    bool after_line_end = false;
+    ParagraphJoiner paragraphs;
     while (more) {
       code = next;
       more = reader.next(next);
-      if (paragraphs_ && code == '\n') {
-        if (!after_line_end && !(more && IsBlankOrLineEnd(next))) code = ' ';
-        after_line_end = code == '\n';
-      } else {
-        after_line_end = false;
-      }
+      if (paragraphs_) code = paragraphs.pass(code, more, next);
       // A negative code (a translation may reach one) keeps its bits, clear of the specials.
       char32_t c = static_cast<char32_t>(code);
       if (c == U' ' || c == U'\t') {
@@ -610,15 +619,10 @@ std::string DrawToiletLines(const FigFont& font, std::string_view text, const Fi
     for (char32_t& c : all) c = static_cast<char32_t>(options.control->translate(c));
   }
   if (options.paragraphs) {
-    bool after_line_end = false;
+    ParagraphJoiner paragraphs;
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all[i] != U'\n') {
-        after_line_end = false;
-        continue;
-      }
-      const bool blank_next = i + 1 < all.size() && IsBlankOrLineEnd(all[i + 1]);
-      if (!after_line_end && !blank_next) all[i] = U' ';
-      after_line_end = all[i] == U'\n';
+      const bool more = i + 1 < all.size();
+      all[i] = static_cast<char32_t>(paragraphs.pass(all[i], more, more ? all[i + 1] : 0));
     }
   }
   size_t start = 0;
